@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/tables.h"
+
+#include <array>
+#include <string>
+
+namespace vextrel {
+
+// The built-in on-screen key captions, indices 0..123.
+const std::array<const char *, CaptionCount> &builtinKeyCaptions();
+
+// Caption of grid button n (1..78): the code name, "String" for a string key,
+// the shifted character in the shift state, "&&" for a lone "&", and a
+// carriage return (character 13) where the name splits on two lines.
+std::string keyButtonCaption(const KeyTables &tables, int n);
+
+// Caption of key-lock button i (1..6): the code name, shifted in the shift
+// state, "&&" for a lone "&"; never split, never "String".
+std::string lockButtonCaption(const KeyTables &tables, int i);
+
+// name shown in the shift state: the ShiftedChars character at the place where
+// name first occurs in UnshiftedChars; name itself when it does not occur.
+std::string shiftedName(const KeyTables &tables, const std::string &name);
+
+} // namespace vextrel

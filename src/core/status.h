@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace vextrel {
+
+// Outcome of an operation on a file. A failure names the file and, where it
+// applies, the 1-based line number, so that messages read "FILE:LINE: message".
+struct Status
+{
+    bool ok = true;
+    std::string file;
+    int line = 0; // 0: the failure concerns the whole file
+    std::string message;
+
+    static Status success() { return {}; }
+    static Status failure(std::string file, int line, std::string message)
+    {
+        return Status{false, std::move(file), line, std::move(message)};
+    }
+    static Status failure(std::string file, std::string message)
+    {
+        return failure(std::move(file), 0, std::move(message));
+    }
+
+    explicit operator bool() const { return ok; }
+
+    // "FILE:LINE: message", "FILE: message" or just "message".
+    std::string describe() const;
+};
+
+} // namespace vextrel

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vextrel {
+
+inline constexpr std::uint16_t DataPort = 0x60; // keyboard controller data port
+inline constexpr std::uint16_t MaskPort = 0x21; // master 8259 interrupt mask register
+inline constexpr std::uint8_t Irq1Bit = 0x02; // keyboard interrupt in the mask register
+
+// Byte-wide access to I/O ports. One command sequence initialises, reads and
+// writes, then shuts down; nothing is held between sequences.
+class PortAccess
+{
+public:
+    virtual ~PortAccess() = default;
+
+    // Gains access to the ports. False when it cannot be had; errorText() then
+    // says why and how to grant it. Nothing may be written after a false.
+    virtual bool InitializeWinIo() = 0;
+    virtual std::uint8_t GetPortVal(std::uint16_t port) = 0;
+    virtual void SetPortVal(std::uint16_t port, std::uint8_t value) = 0;
+    virtual void ShutdownWinIo() = 0;
+
+    virtual std::string errorText() const { return {}; }
+    // One line for the user saying where the bytes go, e.g.
+    // "Emulated keyboard: nothing is sent to hardware".
+    virtual std::string describe() const = 0;
+    virtual bool isHardware() const { return false; }
+};
+
+} // namespace vextrel
