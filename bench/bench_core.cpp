@@ -1,0 +1,49 @@
+// Loading the tables and a settings read / write / report cycle.
+#include "core/report.h"
+#include "core/settingsfile.h"
+#include "core/tables.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace vextrel;
+
+void BM_LoadTables(benchmark::State &state)
+{
+    for (auto _ : state) {
+        KeyTables tables;
+        if (!LoadTables(tables, VEXTREL_DATA_DIR).ok)
+            state.SkipWithError("cannot load the tables");
+        benchmark::DoNotOptimize(tables);
+    }
+}
+BENCHMARK(BM_LoadTables)->Unit(benchmark::kMicrosecond);
+
+void BM_SettingsCycle(benchmark::State &state)
+{
+    KeyTables tables;
+    if (!LoadTables(tables, VEXTREL_DATA_DIR).ok) {
+        state.SkipWithError("cannot load the tables");
+        return;
+    }
+    const auto dir = std::filesystem::temp_directory_path();
+    const auto settings = dir / "vextrel-bench-settings.txt";
+    const auto report = dir / "vextrel-bench-report.txt";
+    for (auto _ : state) {
+        bool ok = ReadSettingsFile(tables, std::filesystem::path(VEXTREL_DATA_DIR) / "default.txt").ok;
+        ok = ok && WriteSettingsFile(tables, settings).ok;
+        ok = ok && WriteSettingsReport(tables, report).ok;
+        if (!ok)
+            state.SkipWithError("settings cycle failed");
+    }
+    std::filesystem::remove(settings);
+    std::filesystem::remove(report);
+}
+BENCHMARK(BM_SettingsCycle)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

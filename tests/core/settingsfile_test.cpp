@@ -1,0 +1,285 @@
+#include "core/settingsfile.h"
+
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
+
+namespace vextrel {
+namespace {
+
+// Every field different from its neighbour's, with the awkward values the
+// format has to carry: negative slots, padded text, 8-bit bytes, 16-bit limits.
+KeyTables variedTables()
+{
+    KeyTables tables = test::loadedTables();
+    for (int p = 1; p <= KeyCount; ++p) {
+        KeyDef &def = tables.KeyTable[p];
+        def.KeyNo = static_cast<std::int16_t>(p * 3 - 100);
+        def.CodeIndex = static_cast<std::int16_t>(p + 20);
+        def.AttrIndex = static_cast<std::int16_t>(p % 17);
+        def.IsString = p % 2 == 0;
+        for (int slot = 1; slot <= StringSlots; ++slot)
+            def.Codes[slot] = static_cast<std::int16_t>((p * slot) % 7 == 0 ? -1 : p + slot);
+        def.Text = "  key " + std::to_string(p) + " \xE9\xFF\x80\t ";
+    }
+    tables.KeyTable[5].Codes[1] = -32768;
+    tables.KeyTable[5].Codes[16] = 32767;
+    tables.KeyTable[6].KeyNo = -32768;
+    tables.KeyTable[7].Text = "";
+    for (int i = 1; i <= LockCount; ++i) {
+        KeyDef &def = tables.LockTable[i];
+        def.KeyNo = static_cast<std::int16_t>(i);
+        def.CodeIndex = static_cast<std::int16_t>(i * 11);
+        def.AttrIndex = static_cast<std::int16_t>(i);
+        def.Text = "lock \xA7" + std::to_string(i) + " ";
+    }
+    return tables;
+}
+
+TEST(SettingsFile, RoundTripKeepsEveryField)
+{
+    test::TempDir dir;
+    const KeyTables written = variedTables();
+    const auto file = dir.path() / "s.txt";
+    ASSERT_TRUE(WriteSettingsFile(written, file).ok);
+
+    KeyTables read = test::loadedTables();
+    const Status status = ReadSettingsFile(read, file);
+    ASSERT_TRUE(status.ok) << status.describe();
+    for (int p = 1; p <= KeyCount; ++p)
+        EXPECT_EQ(read.KeyTable[p], written.KeyTable[p]) << "key " << p;
+    for (int i = 1; i <= LockCount; ++i) {
+        KeyDef expected = written.LockTable[i];
+        expected.Codes = read.LockTable[i].Codes; // key-lock codes are not carried
+        EXPECT_EQ(read.LockTable[i], expected) << "lock " << i;
+    }
+    // Writing again gives the same bytes.
+    EXPECT_EQ(formatSettings(read), test::readAll(file));
+}
+
+TEST(SettingsFile, WritesTheExactFormat)
+{
+    KeyTables tables;
+    KeyDef &key = tables.KeyTable[1];
+    key.KeyNo = 27;
+    key.CodeIndex = 43;
+    key.AttrIndex = 2;
+    key.Codes[1] = 55;
+    key.Codes[2] = -1;
+    key.Codes[3] = 43;
+    key.Text = " padded ";
+    tables.KeyTable[2].IsString = true;
+    tables.LockTable[1].KeyNo = -1;
+    tables.LockTable[1].Codes[1] = 9; // never written for a key lock
+    tables.LockTable[1].Text = "lock";
+
+    const std::string text = formatSettings(tables);
+    const std::string firstRecord = test::crlf(
+        {" 27 ", "False", " 43 ", " 2 ", "55 -1 43 0 0 0 0 0 0 0 0 0 0 0 0 0", " padded "});
+    EXPECT_EQ(text.substr(0, firstRecord.size()), firstRecord);
+    EXPECT_EQ(text.substr(firstRecord.size(), 11), " 0 \r\nTrue\r\n");
+    const std::string lockRecord = test::crlf({"-1 ", "False", " 0 ", " 0 ", "", "lock"});
+    const std::string tail = test::crlf({" 0 ", "False", " 0 ", " 0 ", "", ""});
+    const std::size_t lockStart = text.size() - 5 * tail.size() - lockRecord.size();
+    EXPECT_EQ(text.substr(lockStart, lockRecord.size()), lockRecord);
+
+    std::size_t lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    EXPECT_EQ(lines, 504u);
+    EXPECT_EQ(text.find("\n"), text.find("\r\n") + 1); // CR LF throughout
+}
+
+// A well-formed file as lines, so that a test can break one line of it.
+std::vector<std::string> defaultLines()
+{
+    std::vector<std::string> lines;
+    const std::string text = formatSettings(test::loadedTables());
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto end = text.find("\r\n", start);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::string join(const std::vector<std::string> &lines, const char *end = "\r\n")
+{
+    std::string out;
+    for (const auto &line : lines)
+        out += line + end;
+    return out;
+}
+
+TEST(SettingsFile, AcceptsLenientNumbersBooleansAndLineFeeds)
+{
+    auto lines = defaultLines();
+    lines[0] = "  9\t"; // key 1's KeyNo, blanks around it
+    lines[1] = "tRUe";
+    lines[2] = "-0";
+    lines[4] = "55 -1 43 0 0 0 0 0 0 0 0 0 0 0 0 -32768";
+    lines[7] = "7"; // a number as a Boolean: true
+    lines[13] = "0"; // and false
+    lines[5] = " text with \xFE bytes ";
+    test::TempDir dir;
+    const auto file = dir.write("s.txt", join(lines, "\n")); // bare line feeds
+
+    KeyTables tables = test::loadedTables();
+    const Status status = ReadSettingsFile(tables, file);
+    ASSERT_TRUE(status.ok) << status.describe();
+    const KeyDef &key = tables.KeyTable[1];
+    EXPECT_EQ(key.KeyNo, 9); // stored as read; still position 1
+    EXPECT_TRUE(key.IsString);
+    EXPECT_EQ(key.CodeIndex, 0);
+    EXPECT_EQ(key.Codes[1], 55);
+    EXPECT_EQ(key.Codes[2], -1);
+    EXPECT_EQ(key.Codes[16], -32768);
+    EXPECT_EQ(key.Text, " text with \xFE bytes ");
+    EXPECT_TRUE(tables.KeyTable[2].IsString);
+    EXPECT_FALSE(tables.KeyTable[3].IsString);
+}
+
+TEST(SettingsFile, IgnoresTheCodesLineOfKeyLocksAndLinesAfterTheLast)
+{
+    auto lines = defaultLines();
+    lines[78 * 6 + 4] = "anything at all";
+    lines.push_back("trailing");
+    test::TempDir dir;
+    KeyTables tables = test::loadedTables();
+    EXPECT_TRUE(ReadSettingsFile(tables, dir.write("s.txt", join(lines))).ok);
+}
+
+struct BrokenCase
+{
+    int line; // 1-based line to replace, 0: truncate the file instead
+    const char *text; // the new line, or for truncation the number of lines kept
+    const char *reason; // part of the expected message
+    int reportedLine;
+};
+
+class BrokenSettings : public ::testing::TestWithParam<BrokenCase>
+{};
+
+TEST_P(BrokenSettings, NameFileAndLineAndLeaveTablesAlone)
+{
+    const BrokenCase &c = GetParam();
+    auto lines = defaultLines();
+    if (c.line == 0)
+        lines.resize(static_cast<std::size_t>(std::stoi(c.text)));
+    else
+        lines[static_cast<std::size_t>(c.line - 1)] = c.text;
+    test::TempDir dir;
+    const auto file = dir.write("broken.txt", join(lines));
+
+    KeyTables tables = variedTables();
+    const KeyTables before = tables;
+    const Status status = ReadSettingsFile(tables, file);
+    ASSERT_FALSE(status.ok);
+    EXPECT_EQ(status.line, c.reportedLine);
+    const std::string text = status.describe();
+    const std::string where = c.reportedLine > 0
+        ? "broken.txt:" + std::to_string(c.reportedLine) + ": "
+        : std::string("broken.txt: ");
+    EXPECT_NE(text.find(where), std::string::npos) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    for (int p = 1; p <= KeyCount; ++p)
+        ASSERT_EQ(tables.KeyTable[p], before.KeyTable[p]) << p;
+    for (int i = 1; i <= LockCount; ++i)
+        ASSERT_EQ(tables.LockTable[i], before.LockTable[i]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BrokenSettings,
+    ::testing::Values(
+        BrokenCase{0, "503", "503 lines; 504 are needed", 503},
+        BrokenCase{0, "0", "0 lines", 0},
+        BrokenCase{0, "100", "100 lines", 100},
+        BrokenCase{1, "x12", "expected a key number", 1},
+        BrokenCase{3, "", "expected a code index", 3},
+        BrokenCase{4, "2.5", "expected a attribute index", 4},
+        BrokenCase{9, "40000", "outside -32768 to 32767", 9},
+        BrokenCase{8, "yes", "expected True or False", 8},
+        BrokenCase{5, "1 2 3", "found 3 in", 5},
+        BrokenCase{5, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "found more", 5},
+        BrokenCase{5, "0 0 0 0 0 0 0  0 0 0 0 0 0 0 0 0", "code slot 8", 5},
+        BrokenCase{11, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 x", "code slot 16", 11},
+        BrokenCase{11, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 99999", "code slot 16", 11},
+        BrokenCase{78 * 6 + 3, "lock", "expected a code index", 78 * 6 + 3}));
+
+TEST(SettingsFile, MissingFileIsAnError)
+{
+    test::TempDir dir;
+    KeyTables tables;
+    const Status status = ReadSettingsFile(tables, dir.path() / "none.txt");
+    EXPECT_FALSE(status.ok);
+    EXPECT_NE(status.describe().find("none.txt"), std::string::npos);
+}
+
+TEST(SettingsFile, FailedWriteKeepsTheOldFile)
+{
+    test::TempDir dir;
+    const auto file = dir.write("keep.txt", "old contents");
+    const auto sub = dir.path() / "locked";
+    std::filesystem::create_directory(sub);
+    const auto lockedFile = sub / "keep.txt";
+    {
+        std::ofstream(lockedFile) << "old contents";
+    }
+    std::filesystem::permissions(sub, std::filesystem::perms::owner_read
+                                          | std::filesystem::perms::owner_exec);
+    const KeyTables tables = test::loadedTables();
+    const Status status = WriteSettingsFile(tables, lockedFile);
+    std::filesystem::permissions(sub, std::filesystem::perms::owner_all);
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may write into a read-only folder";
+    }
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(test::readAll(lockedFile), "old contents");
+    EXPECT_EQ(test::readAll(file), "old contents");
+}
+
+TEST(SettingsFile, WriteIntoAMissingFolderFailsWithAMessage)
+{
+    test::TempDir dir;
+    const Status status = WriteSettingsFile(test::loadedTables(), dir.path() / "no" / "s.txt");
+    EXPECT_FALSE(status.ok);
+    EXPECT_NE(status.describe().find("s.txt"), std::string::npos);
+}
+
+TEST(SettingsFile, WriteOverAFolderFailsAndLeavesItAlone)
+{
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "folder");
+    EXPECT_FALSE(WriteSettingsFile(test::loadedTables(), dir.path() / "folder").ok);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "folder"));
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(CheckIndices, ReportsIndicesOutsideTheirTablesWithTheirLines)
+{
+    KeyTables tables = test::loadedTables();
+    EXPECT_TRUE(checkIndices(tables).empty());
+    tables.KeyTable[1].CodeIndex = 250;
+    tables.KeyTable[2].AttrIndex = -1;
+    tables.KeyTable[3].Codes[4] = 201;
+    tables.KeyTable[3].Codes[5] = -1; // a taken-back slot is fine
+    tables.LockTable[6].AttrIndex = 31;
+    const auto warnings = checkIndices(tables);
+    ASSERT_EQ(warnings.size(), 4u);
+    EXPECT_EQ(warnings[0].line, 3);
+    EXPECT_NE(warnings[0].message.find("code index 250"), std::string::npos);
+    EXPECT_EQ(warnings[1].line, 10);
+    EXPECT_EQ(warnings[2].line, 17);
+    EXPECT_NE(warnings[2].message.find("slot 4"), std::string::npos);
+    EXPECT_EQ(warnings[3].line, 83 * 6 + 4);
+}
+
+} // namespace
+} // namespace vextrel
