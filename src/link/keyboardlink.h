@@ -20,6 +20,10 @@ class TraceSink; // receives "in 21 B8" / "out 60 EA" / "wait 100" lines
 // The default sleeps the thread.
 using WaitStrategy = std::function<void(int ms)>;
 
+// The default WaitStrategy: sleeps the calling thread at least ms milliseconds
+// (no spinning); returns at once for 0.
+void sleepWait(int ms);
+
 // Shown before a single key or key-lock command touches a port (not during
 // Program All). Blocks until the user has read it.
 using ConfirmCallback = std::function<void(const std::string &message)>;
@@ -32,6 +36,8 @@ using ProgressCallback = std::function<void(int value)>;
 // programming commands, the key delay command and the whole-keyboard run.
 // Only one command sequence may be under way at a time; a second one started
 // from inside a wait (events keep flowing) is refused, never mixed in.
+//
+// The link writes every port event it makes and every paced wait to its trace.
 class KeyboardLink
 {
 public:
@@ -39,39 +45,59 @@ public:
 
     PortAccess &port() { return m_port; }
 
-    void setWaitStrategy(WaitStrategy wait);
+    void setWaitStrategy(WaitStrategy wait); // an empty one restores sleepWait
     void setConfirmCallback(ConfirmCallback confirm);
     void setTrace(TraceSink *trace); // may be null
 
     // True while a command sequence (or a whole run) is under way.
     bool busy() const;
 
-    // Waits at least ms milliseconds through the wait strategy (recorded in the trace).
+    // Waits at least ms milliseconds through the wait strategy (recorded in
+    // the trace). A negative ms waits as 0: the strategy still runs once, so
+    // pending events are processed. May be called while busy.
     void PaceDelay(int ms);
 
     // Frame around one command sequence: mask IRQ1, write each byte to 0x60
-    // with 100 ms after it, write 0xF4, restore the mask.
+    // with 100 ms after it, write 0xF4, then put IRQ1 back as it was found
+    // (the other mask bits are written back as read at that moment).
+    // Fails, writing nothing, when port access is refused or another
+    // sequence is under way.
     Status CommandFrame(std::span<const std::uint8_t> bytes);
 
+    // The programming commands. Indices outside their tables are sent as the
+    // empty entry's 0x00. The single key and key-lock commands pass their
+    // confirmation to the callback first unless tables.ProgramAllRunning is
+    // set; the confirmation is not shown when port access is refused.
     Status ProgramKeyLock(const KeyTables &tables, int lock, int codeIndex, int attrIndex);
     Status ProgramSingleKey(const KeyTables &tables, int key, int codeIndex, int attrIndex);
     Status ProgramStringKey(const KeyTables &tables, int key,
                             const std::array<std::int16_t, 17> &codes);
-    Status SetKeyDelay(int value); // 0..255
+    Status SetKeyDelay(int value); // 0..255; anything else fails and sends nothing
 
     // Keys 1..78 then key-lock positions 1..6, 180 ms before and after each.
     // Sets tables.ProgramAllRunning for the run and clears it before returning,
-    // also on failure, unless keepRunningFlag is true (the window then clears it
-    // after its closing message). Stops at the first failure.
+    // also on failure, unless keepRunningFlag is true and the run succeeded
+    // (the window then clears it after its closing message). Stops at the
+    // first failure; a refused port access is found before anything is sent.
     Status ProgramAll(KeyTables &tables, const ProgressCallback &progress,
                       bool keepRunningFlag = false);
 
 private:
+    class Sequence;
+
+    Status refusedWhileBusy() const;
+    Status openPorts();
+    Status probeAccess();
+    Status frame(std::span<const std::uint8_t> bytes);
+    std::uint8_t readPort(std::uint16_t port);
+    void writePort(std::uint16_t port, std::uint8_t value);
+    Status confirmed(const KeyTables &tables, const std::string &message);
+
     PortAccess &m_port;
     WaitStrategy m_wait;
     ConfirmCallback m_confirm;
     TraceSink *m_trace = nullptr;
-    int m_depth = 0;
+    bool m_busy = false;
 };
 
 } // namespace vextrel

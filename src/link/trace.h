@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,28 @@ public:
     std::vector<std::string> lines;
 };
 
+// Writes each line, LF-terminated, to an open stream as it happens, so a run
+// that fails half way still leaves the lines up to the failure.
+class StreamTraceSink : public TraceSink
+{
+public:
+    explicit StreamTraceSink(std::FILE *out)
+        : m_out(out)
+    {
+    }
+    void event(const std::string &line) override;
+    bool failed() const { return m_failed; } // a write did not succeed
+
+private:
+    std::FILE *m_out;
+    bool m_failed = false;
+};
+
 std::string traceIn(std::uint16_t port, std::uint8_t value);
 std::string traceOut(std::uint16_t port, std::uint8_t value);
 std::string traceWait(int ms);
+
+// The byte of an "out 60 XX" line; false for any other line.
+bool parseDataOut(const std::string &line, std::uint8_t &value);
 
 } // namespace vextrel

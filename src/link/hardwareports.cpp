@@ -1,0 +1,109 @@
+#include "link/hardwareports.h"
+
+#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
+#define VEXTREL_PORT_IO 1
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sys/io.h>
+#include <system_error>
+#endif
+
+namespace vextrel {
+
+namespace {
+
+#ifdef VEXTREL_PORT_IO
+std::string programPath()
+{
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("build/bin/vextrel") : exe.string();
+}
+
+bool grant(std::uint16_t port, bool on)
+{
+    return ioperm(port, 1, on ? 1 : 0) == 0;
+}
+#endif
+
+} // namespace
+
+HardwarePorts::~HardwarePorts()
+{
+    ShutdownWinIo();
+}
+
+bool HardwarePorts::supported()
+{
+#ifdef VEXTREL_PORT_IO
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool HardwarePorts::InitializeWinIo()
+{
+    if (m_open)
+        return true;
+#ifdef VEXTREL_PORT_IO
+    if (grant(MaskPort, true) && grant(DataPort, true)) {
+        m_open = true;
+        m_error.clear();
+        return true;
+    }
+    const int error = errno;
+    grant(MaskPort, false);
+    m_error = "cannot reach the keyboard controller ports 0x21 and 0x60 ("
+        + std::string(std::strerror(error))
+        + "). Port access needs the CAP_SYS_RAWIO capability: grant it once with "
+          "'sudo setcap cap_sys_rawio+ep "
+        + programPath() + "', or run the program as root.";
+    return false;
+#else
+    m_error = "hardware port access is available only on Linux on x86 processors; "
+              "use the emulated keyboard (--port sim)";
+    return false;
+#endif
+}
+
+std::uint8_t HardwarePorts::GetPortVal(std::uint16_t port)
+{
+#ifdef VEXTREL_PORT_IO
+    if (m_open)
+        return inb(port);
+#else
+    (void)port;
+#endif
+    return 0xFF;
+}
+
+void HardwarePorts::SetPortVal(std::uint16_t port, std::uint8_t value)
+{
+#ifdef VEXTREL_PORT_IO
+    if (m_open)
+        outb(value, port);
+#else
+    (void)port;
+    (void)value;
+#endif
+}
+
+void HardwarePorts::ShutdownWinIo()
+{
+    if (!m_open)
+        return;
+#ifdef VEXTREL_PORT_IO
+    grant(DataPort, false);
+    grant(MaskPort, false);
+#endif
+    m_open = false;
+}
+
+std::string HardwarePorts::describe() const
+{
+    return "Hardware keyboard controller: bytes go to I/O ports 0x21 and 0x60";
+}
+
+} // namespace vextrel
