@@ -33,7 +33,8 @@ void BM_SettingsCycle(benchmark::State &state)
     const auto settings = dir / "vextrel-bench-settings.txt";
     const auto report = dir / "vextrel-bench-report.txt";
     for (auto _ : state) {
-        bool ok = ReadSettingsFile(tables, std::filesystem::path(VEXTREL_DATA_DIR) / "default.txt").ok;
+        bool ok
+            = ReadSettingsFile(tables, std::filesystem::path(VEXTREL_DATA_DIR) / "default.txt").ok;
         ok = ok && WriteSettingsFile(tables, settings).ok;
         ok = ok && WriteSettingsReport(tables, report).ok;
         if (!ok)

@@ -46,8 +46,7 @@ std::string formatSettingsReport(const KeyTables &tables)
         appendLine(out, def.Text);
     }
     for (int i = 1; i <= LockCount; ++i)
-        appendSingleBlock(out, tables, tables.LockTable[static_cast<std::size_t>(i)],
-                          " (KeyLock)");
+        appendSingleBlock(out, tables, tables.LockTable[static_cast<std::size_t>(i)], " (KeyLock)");
     return out;
 }
 

@@ -27,7 +27,8 @@ public:
     SettingsParser(std::string file, const std::vector<std::string_view> &lines)
         : m_file(std::move(file))
         , m_lines(lines)
-    {}
+    {
+    }
 
     Status parseRecord(KeyDef &def, bool isKey)
     {
@@ -114,7 +115,7 @@ private:
     {
         // Sixteen integers separated by single blanks.
         const auto text = trimBlanks(line);
-        std::array<std::int16_t, 17> slots{};
+        std::array<std::int16_t, 17> slots {};
         std::size_t start = 0;
         for (int slot = 1; slot <= StringSlots; ++slot) {
             std::size_t end = slot < StringSlots ? text.find(' ', start) : text.size();
@@ -223,9 +224,9 @@ std::vector<SettingsWarning> checkIndices(const KeyTables &tables)
 
     auto check = [&](int line, int value, int last, const std::string &what) {
         if (value < 0 || value > last)
-            warnings.push_back({line, what + " " + std::to_string(value) + " is outside 0 to "
-                                          + std::to_string(last)
-                                          + "; it is read as an empty entry"});
+            warnings.push_back({line,
+                                what + " " + std::to_string(value) + " is outside 0 to "
+                                    + std::to_string(last) + "; it is read as an empty entry"});
     };
     auto describe = [](const char *kind, int position) {
         return std::string(kind) + " " + std::to_string(position) + ": ";

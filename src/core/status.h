@@ -16,7 +16,7 @@ struct Status
     static Status success() { return {}; }
     static Status failure(std::string file, int line, std::string message)
     {
-        return Status{false, std::move(file), line, std::move(message)};
+        return Status {false, std::move(file), line, std::move(message)};
     }
     static Status failure(std::string file, std::string message)
     {

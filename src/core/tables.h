@@ -24,14 +24,14 @@ inline constexpr int AttrShift = 2; // the attribute index of the shift state
 // GUI uses the one program-wide instance from appTables(), tests build their own.
 struct KeyTables
 {
-    std::array<KeyDef, 81> KeyTable{}; // positions 1..78 used
-    std::array<KeyDef, 7> LockTable{}; // positions 1..6 used
-    std::array<std::string, 201> MakeCodeTable{}; // code names
-    std::array<std::string, 201> MakeCodeKeyTable{}; // code bytes, two hex digits
-    std::array<std::string, 31> AttrTable{}; // attribute state names
-    std::array<std::string, 31> AttrKeyTable{}; // attribute bytes, two hex digits
-    std::array<std::string, 81> MatrixTable{}; // matrix byte of key position p, 1..78
-    std::array<std::string, 201> KeyCaptions{}; // on-screen key captions, 0..123
+    std::array<KeyDef, 81> KeyTable {}; // positions 1..78 used
+    std::array<KeyDef, 7> LockTable {}; // positions 1..6 used
+    std::array<std::string, 201> MakeCodeTable {}; // code names
+    std::array<std::string, 201> MakeCodeKeyTable {}; // code bytes, two hex digits
+    std::array<std::string, 31> AttrTable {}; // attribute state names
+    std::array<std::string, 31> AttrKeyTable {}; // attribute bytes, two hex digits
+    std::array<std::string, 81> MatrixTable {}; // matrix byte of key position p, 1..78
+    std::array<std::string, 201> KeyCaptions {}; // on-screen key captions, 0..123
     std::string UnshiftedChars;
     std::string ShiftedChars;
     bool ProgramAllRunning = false;

@@ -18,7 +18,7 @@ std::string systemError(int error)
 
 std::filesystem::path temporaryBeside(const std::filesystem::path &path)
 {
-    static std::mt19937_64 random{std::random_device{}()};
+    static std::mt19937_64 random {std::random_device {}()};
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
                   static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));

@@ -54,16 +54,19 @@ TEST(SettingsReport, BlocksOfSingleKeysStringsAndLocks)
     const auto lines = reportLines(tables);
     ASSERT_EQ(lines.size(), 78u * 4 + 6 * 4 - 1);
     const std::vector<std::string> key5(lines.begin() + 16, lines.begin() + 20);
-    EXPECT_EQ(key5, (std::vector<std::string>{"Key Number:5 (Single Key)", "Key=a",
-                                              "Attribute=Shift State", " note \xE4 "}));
+    EXPECT_EQ(key5,
+              (std::vector<std::string> {"Key Number:5 (Single Key)", "Key=a",
+                                         "Attribute=Shift State", " note \xE4 "}));
     const std::vector<std::string> key6(lines.begin() + 20, lines.begin() + 23);
-    EXPECT_EQ(key6, (std::vector<std::string>{"Key Number:6 (String Key)",
-                                              "String= <Shift(L)><a><shift break>", "text"}));
+    EXPECT_EQ(key6,
+              (std::vector<std::string> {"Key Number:6 (String Key)",
+                                         "String= <Shift(L)><a><shift break>", "text"}));
     EXPECT_EQ(lines[23], "Key Number:7 (Single Key)");
     const std::size_t lock2 = 78 * 4 - 1 + 4;
     const std::vector<std::string> lockBlock(lines.begin() + lock2, lines.begin() + lock2 + 4);
-    EXPECT_EQ(lockBlock, (std::vector<std::string>{"Key Number:2 (KeyLock)", "Key=F1",
-                                                   "Attribute=Ctrl State", "lock two"}));
+    EXPECT_EQ(lockBlock,
+              (std::vector<std::string> {"Key Number:2 (KeyLock)", "Key=F1", "Attribute=Ctrl State",
+                                         "lock two"}));
 }
 
 TEST(SettingsReport, EmptyStringAndOutOfRangeIndicesReadAsEmptyEntries)

@@ -162,7 +162,8 @@ struct BrokenCase
 };
 
 class BrokenSettings : public ::testing::TestWithParam<BrokenCase>
-{};
+{
+};
 
 TEST_P(BrokenSettings, NameFileAndLineAndLeaveTablesAlone)
 {
@@ -194,21 +195,19 @@ TEST_P(BrokenSettings, NameFileAndLineAndLeaveTablesAlone)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, BrokenSettings,
-    ::testing::Values(
-        BrokenCase{0, "503", "503 lines; 504 are needed", 503},
-        BrokenCase{0, "0", "0 lines", 0},
-        BrokenCase{0, "100", "100 lines", 100},
-        BrokenCase{1, "x12", "expected a key number", 1},
-        BrokenCase{3, "", "expected a code index", 3},
-        BrokenCase{4, "2.5", "expected a attribute index", 4},
-        BrokenCase{9, "40000", "outside -32768 to 32767", 9},
-        BrokenCase{8, "yes", "expected True or False", 8},
-        BrokenCase{5, "1 2 3", "found 3 in", 5},
-        BrokenCase{5, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "found more", 5},
-        BrokenCase{5, "0 0 0 0 0 0 0  0 0 0 0 0 0 0 0 0", "code slot 8", 5},
-        BrokenCase{11, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 x", "code slot 16", 11},
-        BrokenCase{11, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 99999", "code slot 16", 11},
-        BrokenCase{78 * 6 + 3, "lock", "expected a code index", 78 * 6 + 3}));
+    ::testing::Values(BrokenCase {0, "503", "503 lines; 504 are needed", 503},
+                      BrokenCase {0, "0", "0 lines", 0}, BrokenCase {0, "100", "100 lines", 100},
+                      BrokenCase {1, "x12", "expected a key number", 1},
+                      BrokenCase {3, "", "expected a code index", 3},
+                      BrokenCase {4, "2.5", "expected a attribute index", 4},
+                      BrokenCase {9, "40000", "outside -32768 to 32767", 9},
+                      BrokenCase {8, "yes", "expected True or False", 8},
+                      BrokenCase {5, "1 2 3", "found 3 in", 5},
+                      BrokenCase {5, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "found more", 5},
+                      BrokenCase {5, "0 0 0 0 0 0 0  0 0 0 0 0 0 0 0 0", "code slot 8", 5},
+                      BrokenCase {11, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 x", "code slot 16", 11},
+                      BrokenCase {11, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 99999", "code slot 16", 11},
+                      BrokenCase {78 * 6 + 3, "lock", "expected a code index", 78 * 6 + 3}));
 
 TEST(SettingsFile, MissingFileIsAnError)
 {
@@ -229,8 +228,8 @@ TEST(SettingsFile, FailedWriteKeepsTheOldFile)
     {
         std::ofstream(lockedFile) << "old contents";
     }
-    std::filesystem::permissions(sub, std::filesystem::perms::owner_read
-                                          | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        sub, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const KeyTables tables = test::loadedTables();
     const Status status = WriteSettingsFile(tables, lockedFile);
     std::filesystem::permissions(sub, std::filesystem::perms::owner_all);

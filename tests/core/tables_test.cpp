@@ -13,8 +13,8 @@ TEST(FindCodeIndex, FirstExactMatchOrMinusOne)
     const KeyTables tables = test::loadedTables();
     const std::pair<const char *, int> cases[] = {
         {"Pause", 104}, // also at 113: the lower index wins
-        {"Enter(pad)", 88}, {"Enter", 54}, {"NULL", 0}, {"Shift(L)", 55},
-        {"pause", -1}, // letter case counts
+        {"Enter(pad)", 88}, {"Enter", 54}, {"NULL", 0},
+        {"Shift(L)", 55},   {"pause", -1}, // letter case counts
         {"Enter ", -1}, // so do blanks
         {"", 124}, // the first empty entry
     };
@@ -34,12 +34,26 @@ TEST(LoadTables, ShippedFilesHoldTheVocabularyTheEditorsRelyOn)
 {
     const KeyTables tables = test::loadedTables();
     const std::tuple<int, const char *, const char *> codes[] = {
-        {0, "NULL", "00"}, {1, "ESC", "76"}, {22, "7", "3D"}, {43, "a", "1C"},
-        {53, "'", "52"}, {55, "Shift(L)", "12"}, {66, "Shift(R)", "59"}, {67, "\\", "5D"},
-        {68, "Ctrl(L)", "14"}, {69, "Alt(L)", "11"}, {81, "1(End)", "69"}, {86, "Alt(R)", "11"},
-        {87, "Ctrl(R)", "14"}, {102, "/(pad)", "4A"}, {103, "Print Screen", "7c"},
-        {104, "Pause", "77"}, {106, "shift break", "99"}, {109, "alt   make  (right)", "A0"},
-        {113, "Pause", "9E"}, {123, "PAGE UP key   ( not numeric part )", "98"},
+        {0, "NULL", "00"},
+        {1, "ESC", "76"},
+        {22, "7", "3D"},
+        {43, "a", "1C"},
+        {53, "'", "52"},
+        {55, "Shift(L)", "12"},
+        {66, "Shift(R)", "59"},
+        {67, "\\", "5D"},
+        {68, "Ctrl(L)", "14"},
+        {69, "Alt(L)", "11"},
+        {81, "1(End)", "69"},
+        {86, "Alt(R)", "11"},
+        {87, "Ctrl(R)", "14"},
+        {102, "/(pad)", "4A"},
+        {103, "Print Screen", "7c"},
+        {104, "Pause", "77"},
+        {106, "shift break", "99"},
+        {109, "alt   make  (right)", "A0"},
+        {113, "Pause", "9E"},
+        {123, "PAGE UP key   ( not numeric part )", "98"},
     };
     for (const auto &[index, name, code] : codes) {
         EXPECT_EQ(tables.MakeCodeTable[index], name) << index;
@@ -48,8 +62,11 @@ TEST(LoadTables, ShippedFilesHoldTheVocabularyTheEditorsRelyOn)
     EXPECT_EQ(tables.MakeCodeTable[124], "");
 
     const std::tuple<int, const char *, const char *> attrs[] = {
-        {0, "Normal State", "00"}, {2, "Shift State", "02"}, {5, " ", "10"},
-        {9, "NULL key", "81"}, {10, "Ctrl+Shift State", "03"},
+        {0, "Normal State", "00"},
+        {2, "Shift State", "02"},
+        {5, " ", "10"},
+        {9, "NULL key", "81"},
+        {10, "Ctrl+Shift State", "03"},
         {16, "Ctrl+Shift+Alt State(right)", "0B"},
     };
     for (const auto &[index, name, code] : attrs) {
@@ -98,8 +115,8 @@ TEST(LoadTables, ShiftedCharsPairWithUnshifted)
     const KeyTables tables = test::loadedTables();
     ASSERT_EQ(tables.UnshiftedChars.size(), 47u);
     ASSERT_EQ(tables.ShiftedChars.size(), 47u);
-    for (const auto &[plain, shifted] : {std::pair{'1', '!'}, {'\'', '"'}, {'\\', '|'}, {'`', '~'},
-                                         {'7', '&'}, {'a', 'A'}}) {
+    for (const auto &[plain, shifted] :
+         {std::pair {'1', '!'}, {'\'', '"'}, {'\\', '|'}, {'`', '~'}, {'7', '&'}, {'a', 'A'}}) {
         const auto at = tables.UnshiftedChars.find(plain);
         ASSERT_NE(at, std::string::npos);
         EXPECT_EQ(tables.ShiftedChars[at], shifted) << plain;
