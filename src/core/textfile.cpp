@@ -18,13 +18,12 @@ std::string systemError(int error)
 
 std::filesystem::path temporaryBeside(const std::filesystem::path &path)
 {
+    // Short, so that it fits wherever the target's own name fits.
     static std::mt19937_64 random {std::random_device {}()};
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
+    char name[32];
+    std::snprintf(name, sizeof name, ".vextrel-%012llx.tmp",
                   static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-    auto name = path.filename();
-    name += suffix;
-    return path.parent_path() / ("." + name.string());
+    return path.parent_path() / name;
 }
 
 } // namespace

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
-#include <unistd.h>
+#include <sys/resource.h>
 
 namespace vextrel {
 namespace {
@@ -220,25 +221,28 @@ TEST(SettingsFile, MissingFileIsAnError)
 
 TEST(SettingsFile, FailedWriteKeepsTheOldFile)
 {
+    // A file size limit makes the write fail half-way, even for root.
     test::TempDir dir;
     const auto file = dir.write("keep.txt", "old contents");
-    const auto sub = dir.path() / "locked";
-    std::filesystem::create_directory(sub);
-    const auto lockedFile = sub / "keep.txt";
+    struct rlimit old
     {
-        std::ofstream(lockedFile) << "old contents";
-    }
-    std::filesystem::permissions(
-        sub, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    const KeyTables tables = test::loadedTables();
-    const Status status = WriteSettingsFile(tables, lockedFile);
-    std::filesystem::permissions(sub, std::filesystem::perms::owner_all);
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may write into a read-only folder";
-    }
+    };
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Status status = WriteSettingsFile(test::loadedTables(), file);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
     EXPECT_FALSE(status.ok);
-    EXPECT_EQ(test::readAll(lockedFile), "old contents");
+    EXPECT_NE(status.describe().find("keep.txt"), std::string::npos) << status.describe();
     EXPECT_EQ(test::readAll(file), "old contents");
+    // The temporary file is gone too.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(SettingsFile, WriteIntoAMissingFolderFailsWithAMessage)
