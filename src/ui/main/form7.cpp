@@ -1,0 +1,423 @@
+#include "ui/main/form7.h"
+
+#include "core/captions.h"
+#include "core/tables.h"
+#include "link/keyboardlink.h"
+#include "ui/common/twips.h"
+#include "ui/main/keybutton.h"
+#include "ui/main/toolbarpicture.h"
+#include "ui/main/userdialogs.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTextEdit>
+
+namespace vextrel {
+
+namespace {
+
+// Client area of the window, below the menu bar and above the status line.
+constexpr int ClientWidth = 11910;
+constexpr int ClientHeight = 8310;
+
+const char *const TestKeyUnavailable = "The key tester is not available yet.";
+
+struct PictureSpec
+{
+    const char *name;
+    int x, y, width, height; // twips
+    const char *tooltip;
+    const char *labelName;
+    const char *labelText;
+    const char *themeIcon;
+    QStyle::StandardPixmap fallbackIcon;
+};
+
+// The toolbar strip, left to right.
+const PictureSpec Pictures[6] = {
+    {"Img1", 795, 480, 360, 345, "Read Setting From File", "Label1", "Open File", "document-open",
+     QStyle::SP_DialogOpenButton},
+    {"Image1", 1755, 480, 360, 345, "Write Setting To File", "Label2", "Save File", "document-save",
+     QStyle::SP_DialogSaveButton},
+    {"Image2", 2595, 480, 360, 345, "Print Setting To File", "Label3", "Print File",
+     "document-print", QStyle::SP_FileDialogDetailedView},
+    {"Image3", 3435, 480, 360, 345, "Program All", "Label4", "Program", "media-playback-start",
+     QStyle::SP_MediaPlay},
+    {"Image4", 4275, 480, 360, 360, "Test Key", "Label5", "Test Key", "input-keyboard",
+     QStyle::SP_ComputerIcon},
+    {"img5", 5040, 480, 480, 360, "Exit", "Label6", "Exit", "application-exit",
+     QStyle::SP_DialogCloseButton},
+};
+
+// The labels lie at y 840 under their pictures, centred on them.
+constexpr int LabelTop = 840;
+constexpr int LabelWidth = 840;
+constexpr int LabelHeight = 240;
+
+QString buttonCaption(const std::string &caption)
+{
+    // Table text is 8-bit; the caption rule marks line splits with a carriage return.
+    QString text = QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size()));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QAction *namedAction(const char *name, const QString &text, QObject *parent)
+{
+    auto *action = new QAction(text, parent);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+QMenu *namedMenu(const char *name, const QString &title, QWidget *parent)
+{
+    auto *menu = new QMenu(title, parent);
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+} // namespace
+
+QString Form7::programTitle()
+{
+    return QStringLiteral("VEXTREL  VER1.2");
+}
+
+Form7::Form7(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs, QWidget *parent)
+    : QMainWindow(parent)
+    , m_tables(tables)
+    , m_link(link)
+    , m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("Form7"));
+    setWindowTitle(programTitle());
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("input-keyboard"),
+                                   style()->standardIcon(QStyle::SP_ComputerIcon)));
+    // Fixed single border: a close box but no minimise or maximise box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(twipsSize(ClientWidth, ClientHeight));
+    setCentralWidget(client);
+
+    buildMenus();
+    buildToolbar(client);
+    buildGrid(client);
+    buildDescription(client);
+    buildStatusLine();
+
+    Refreshkb();
+    setRunControlsEnabled(true);
+
+    adjustSize();
+    setFixedSize(sizeHint());
+}
+
+Form7::~Form7() = default;
+
+void Form7::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("menuBar"));
+
+    m_filef = namedMenu("filef", tr("&File"), this);
+    m_readf = namedAction("readf", QStringLiteral("ReadFile"), this);
+    m_readf->setShortcut(QKeySequence::Open);
+    m_writef = namedAction("writef", QStringLiteral("WriteFile"), this);
+    m_writef->setShortcut(QKeySequence::Save);
+    m_printToFile = namedAction("PrintToFile", QStringLiteral("PrintToFile"), this);
+    m_printToFile->setShortcut(QKeySequence::Print);
+    m_filef->addAction(m_readf);
+    m_filef->addAction(m_writef);
+    m_filef->addAction(m_printToFile);
+    bar->addMenu(m_filef);
+
+    // Popup menus of the grid; they never appear in the menu bar.
+    m_kdefine = namedMenu("Kdefine", QStringLiteral("Key Define"), this);
+    m_kdefine->addAction(namedAction("SingleKeydefine2", QStringLiteral("SingleKeydefine"), this));
+    m_kdefine->addAction(namedAction("StringKeydefine2", QStringLiteral("StringKeydefine"), this));
+    m_keyLockDefine = namedMenu("KeyLockDefine", QStringLiteral("Key Lock Define"), this);
+    m_keyLockDefine->addAction(
+        namedAction("KeyLockDefine2", QStringLiteral("KeyLockDefine"), this));
+
+    m_keyDelaytime = namedAction("KeyDelaytime", QStringLiteral("KeyDelaytime"), this);
+    m_testKey = namedAction("TestKey", QStringLiteral("TestKey"), this);
+    m_testKey->setToolTip(QString::fromLatin1(TestKeyUnavailable));
+    m_testKey->setStatusTip(QString::fromLatin1(TestKeyUnavailable));
+    m_programAll = namedAction("ProgramAll", QStringLiteral("ProgramAll"), this);
+    m_exitme = namedAction("exitme", QStringLiteral("Exit"), this);
+    m_exitme->setShortcut(QKeySequence::Quit);
+    bar->addAction(m_keyDelaytime);
+    bar->addAction(m_testKey);
+    bar->addAction(m_programAll);
+    bar->addAction(m_exitme);
+
+    m_cp = namedMenu("cp", QStringLiteral("cp"), this);
+    m_cp->addAction(namedAction("CopySetting", QStringLiteral("CopySetting"), this));
+    m_cp->addAction(namedAction("PasteSetting", QStringLiteral("PasteSetting"), this));
+
+    // The shortcuts must work while the File menu is closed.
+    addAction(m_readf);
+    addAction(m_writef);
+    addAction(m_printToFile);
+    addAction(m_exitme);
+
+    connect(m_readf, &QAction::triggered, this, [this] { readFile(); });
+    connect(m_writef, &QAction::triggered, this, [this] { writeFile(); });
+    connect(m_printToFile, &QAction::triggered, this, [this] { printToFile(); });
+    connect(m_keyDelaytime, &QAction::triggered, this, [this] { openKeyDelay(); });
+    connect(m_programAll, &QAction::triggered, this, [this] { programAll(); });
+    connect(m_exitme, &QAction::triggered, this, [this] { close(); });
+}
+
+void Form7::buildToolbar(QWidget *client)
+{
+    QFont regular = font();
+    regular.setPointSizeF(8.0);
+    for (int k = 0; k < 6; ++k) {
+        const PictureSpec &spec = Pictures[k];
+        auto *picture = new ToolbarPicture(client);
+        picture->setObjectName(QString::fromLatin1(spec.name));
+        picture->setGeometry(twipsRect(spec.x, spec.y, spec.width, spec.height));
+        picture->setToolTip(QString::fromLatin1(spec.tooltip));
+        picture->setAccessibleName(QString::fromLatin1(spec.labelText));
+        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(spec.themeIcon),
+                                            style()->standardIcon(spec.fallbackIcon));
+        const int side = qMin(picture->width(), picture->height()) - 1;
+        picture->setPixmap(icon.pixmap(QSize(side, side), devicePixelRatioF()));
+        m_pictures[k] = picture;
+
+        auto *label = new QLabel(QString::fromLatin1(spec.labelText), client);
+        label->setObjectName(QString::fromLatin1(spec.labelName));
+        label->setFont(regular);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        const int centre = spec.x + spec.width / 2;
+        label->setGeometry(twipsRect(centre - LabelWidth / 2, LabelTop, LabelWidth, LabelHeight));
+        m_pictureLabels[k] = label;
+
+        connect(picture, &ToolbarPicture::hovered, this, [this, k] { highlightToolbarLabel(k); });
+    }
+    if (!m_testKeyAvailable) {
+        ToolbarPicture *testKey = m_pictures[4];
+        testKey->setStatusTip(QString::fromLatin1(TestKeyUnavailable));
+        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(Pictures[4].themeIcon),
+                                            style()->standardIcon(Pictures[4].fallbackIcon));
+        const int side = qMin(testKey->width(), testKey->height()) - 1;
+        testKey->setPixmap(icon.pixmap(QSize(side, side), devicePixelRatioF(), QIcon::Disabled));
+    }
+
+    connect(m_pictures[0], &ToolbarPicture::clicked, this, [this] { readFile(); });
+    connect(m_pictures[1], &ToolbarPicture::clicked, this, [this] { writeFile(); });
+    connect(m_pictures[2], &ToolbarPicture::clicked, this, [this] { printToFile(); });
+    connect(m_pictures[3], &ToolbarPicture::clicked, this, [this] { programAll(); });
+    connect(m_pictures[4], &ToolbarPicture::clicked, this, [this] { showTestKeyUnavailable(); });
+    connect(m_pictures[5], &ToolbarPicture::clicked, this, [this] { close(); });
+
+    // Covers the whole strip while Program All runs.
+    m_progress = new QProgressBar(client);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setGeometry(twipsRect(600, 480, 5175, 615));
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(true);
+    m_progress->setFormat(QStringLiteral("%p%"));
+    m_progress->setAlignment(Qt::AlignCenter);
+    m_progress->hide();
+}
+
+void Form7::buildGrid(QWidget *client)
+{
+    m_frame1 = new QGroupBox(client);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    m_frame1->setGeometry(twipsRect(720, 1320, 10455, 4935));
+    for (int n = 1; n <= KeyCount; ++n) {
+        const int row = keyRow(n);
+        const int column = keyColumn(n);
+        auto *button = new KeyButton(m_frame1);
+        button->setObjectName(QStringLiteral("Command2_%1").arg(n));
+        button->setGeometry(twipsRect(600 + 720 * column, 360 + 720 * row, 615, 615));
+        button->setAccessibleDescription(tr("Key %1").arg(n));
+        m_keys[n] = button;
+        connect(button, &QPushButton::pressed, this, [this, n] { CurrentKey = n; });
+        connect(button, &QPushButton::clicked, this, [this, n] {
+            CurrentKey = n;
+            SettingsSaved = false;
+        });
+    }
+
+    m_frame2 = new QGroupBox(QStringLiteral("KEY LOCK"), client);
+    m_frame2->setObjectName(QStringLiteral("Frame2"));
+    m_frame2->setGeometry(twipsRect(5880, 120, 5295, 1095));
+    QFont frameFont(QStringLiteral("MS Sans Serif"));
+    frameFont.setPointSize(12);
+    m_frame2->setFont(frameFont);
+    QPalette grey = m_frame2->palette();
+    grey.setColor(QPalette::Window, QColor(192, 192, 192));
+    m_frame2->setPalette(grey);
+    m_frame2->setAutoFillBackground(true);
+    for (int i = 1; i <= LockCount; ++i) {
+        auto *button = new KeyButton(m_frame2);
+        button->setObjectName(QStringLiteral("Cmd3_%1").arg(i));
+        button->setGeometry(twipsRect(240 + 840 * (i - 1), 360, 735, 615));
+        // The frame's large title font is not meant for the buttons in it.
+        button->setFont(font());
+        button->setAccessibleDescription(tr("Key lock position %1").arg(i));
+        m_locks[i] = button;
+        connect(button, &QPushButton::pressed, this, [this, i] { CurrentKey = i; });
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            CurrentKey = i;
+            SettingsSaved = false;
+        });
+    }
+}
+
+void Form7::buildDescription(QWidget *client)
+{
+    m_text1 = new QLineEdit(client);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setGeometry(twipsRect(1440, 6480, 9495, 615));
+    m_text1->setReadOnly(true);
+    m_text1->setFocusPolicy(Qt::NoFocus);
+    m_text1->setAlignment(Qt::AlignCenter);
+    QFont descriptionFont(QStringLiteral("Times New Roman"));
+    descriptionFont.setPointSizeF(14.25);
+    descriptionFont.setBold(true);
+    m_text1->setFont(descriptionFont);
+
+    // The string view of the description line; it covers Text1 while a
+    // string key is described.
+    m_rtb2 = new QTextEdit(client);
+    m_rtb2->setObjectName(QStringLiteral("rtb2"));
+    m_rtb2->setGeometry(twipsRect(240, 6480, 11415, 855));
+    m_rtb2->setReadOnly(true);
+    m_rtb2->setFocusPolicy(Qt::NoFocus);
+    QFont stringFont(QStringLiteral("System"));
+    stringFont.setPointSizeF(9.75);
+    stringFont.setBold(true);
+    m_rtb2->setFont(stringFont);
+    m_rtb2->raise();
+    m_rtb2->hide();
+}
+
+void Form7::buildStatusLine()
+{
+    QStatusBar *line = statusBar();
+    line->setObjectName(QStringLiteral("statusLine"));
+    line->setSizeGripEnabled(false);
+    m_backendLabel = new QLabel(line);
+    m_backendLabel->setObjectName(QStringLiteral("backendStatus"));
+    const std::string where = m_link.port().describe();
+    m_backendLabel->setText(
+        QString::fromLocal8Bit(where.data(), static_cast<qsizetype>(where.size())));
+    if (m_link.port().isHardware()) {
+        // Bytes go to the real keyboard controller: make that unmistakable.
+        QFont bold = m_backendLabel->font();
+        bold.setBold(true);
+        m_backendLabel->setFont(bold);
+    }
+    line->addPermanentWidget(m_backendLabel);
+}
+
+KeyButton *Form7::Command2(int n) const
+{
+    return n >= 1 && n <= KeyCount ? m_keys[n] : nullptr;
+}
+
+KeyButton *Form7::Cmd3(int i) const
+{
+    return i >= 1 && i <= LockCount ? m_locks[i] : nullptr;
+}
+
+void Form7::Refreshkb()
+{
+    for (int n = 1; n <= KeyCount; ++n) {
+        m_keys[n]->setToolTip(QString::number(n));
+        m_keys[n]->setText(buttonCaption(keyButtonCaption(m_tables, n)));
+    }
+    for (int i = 1; i <= LockCount; ++i)
+        m_locks[i]->setText(buttonCaption(lockButtonCaption(m_tables, i)));
+}
+
+// The label of the picture last hovered stays bold, also after the pointer
+// has left the strip.
+void Form7::highlightToolbarLabel(int index)
+{
+    for (int k = 0; k < 6; ++k) {
+        QFont labelFont = m_pictureLabels[k]->font();
+        if (labelFont.bold() == (k == index))
+            continue;
+        labelFont.setBold(k == index);
+        m_pictureLabels[k]->setFont(labelFont);
+    }
+}
+
+void Form7::showTestKeyUnavailable()
+{
+    statusBar()->showMessage(QString::fromLatin1(TestKeyUnavailable), 5000);
+}
+
+// Everything that could start a second command sequence, open a file or end
+// the program while the keyboard is being programmed.
+void Form7::setRunControlsEnabled(bool enabled)
+{
+    for (int n = 1; n <= KeyCount; ++n)
+        m_keys[n]->setEnabled(enabled);
+    for (int i = 1; i <= LockCount; ++i)
+        m_locks[i]->setEnabled(enabled);
+    m_kdefine->setEnabled(enabled);
+    m_keyLockDefine->setEnabled(enabled);
+    m_cp->setEnabled(enabled);
+    m_testKey->setEnabled(enabled && m_testKeyAvailable);
+    m_programAll->setEnabled(enabled);
+    m_filef->setEnabled(enabled);
+    m_filef->menuAction()->setEnabled(enabled);
+    // The File menu's shortcuts would otherwise still reach its commands.
+    m_readf->setEnabled(enabled);
+    m_writef->setEnabled(enabled);
+    m_printToFile->setEnabled(enabled);
+    m_exitme->setEnabled(enabled);
+    m_keyDelaytime->setEnabled(enabled);
+    for (ToolbarPicture *picture : m_pictures)
+        picture->setEnabled(enabled);
+}
+
+void Form7::closeEvent(QCloseEvent *event)
+{
+    // No closing while the keyboard is being programmed; the run is not
+    // interrupted and nothing is shown.
+    if (m_programAllActive || m_tables.ProgramAllRunning) {
+        event->ignore();
+        return;
+    }
+    if (!SettingsSaved) {
+        const auto answer = m_dialogs.question(
+            this, programTitle(), QStringLiteral("Want to save setting to file?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer == QMessageBox::Yes) {
+            switch (writeFile()) {
+            case FileOutcome::Done:
+            case FileOutcome::Cancelled: // the user gave up saving: close as asked
+                break;
+            case FileOutcome::Declined: // wanted to save but did not: keep the work
+            case FileOutcome::Failed: // the user has been told; keep the work
+                event->ignore();
+                return;
+            }
+        } else if (answer != QMessageBox::No) {
+            event->ignore(); // the question was dismissed without an answer
+            return;
+        }
+    }
+    event->accept();
+}
+
+} // namespace vextrel

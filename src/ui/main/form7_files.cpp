@@ -1,0 +1,105 @@
+// The file commands of the main window: ReadFile, WriteFile and PrintToFile.
+#include "ui/main/form7.h"
+
+#include "core/report.h"
+#include "core/settingsfile.h"
+#include "core/tables.h"
+#include "ui/common/fspath.h"
+#include "ui/main/userdialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStatusBar>
+
+namespace vextrel {
+
+namespace {
+
+QString statusText(const Status &status)
+{
+    const std::string text = status.describe();
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+Form7::FileOutcome Form7::readFile()
+{
+    const QString name = m_dialogs.getOpenFileName(this, m_fileName);
+    if (name.isEmpty())
+        return FileOutcome::Cancelled;
+    m_fileName = name;
+
+    // The tables change only when the whole file has been read.
+    const Status status = ReadSettingsFile(m_tables, toFsPath(name));
+    if (!status.ok) {
+        m_dialogs.error(this, programTitle(),
+                        tr("The settings file could not be read; nothing was changed.\n\n%1")
+                            .arg(statusText(status)));
+        return FileOutcome::Failed;
+    }
+    Refreshkb();
+    statusBar()->showMessage(tr("Read %1").arg(QDir::toNativeSeparators(name)), 5000);
+    return FileOutcome::Done;
+}
+
+// Asks for the name to save under; on an existing file also whether to
+// overwrite it. Done with the name in name, or Cancelled / Declined.
+Form7::FileOutcome Form7::askSaveName(QString &name)
+{
+    name = m_dialogs.getSaveFileName(this, m_fileName);
+    if (name.isEmpty())
+        return FileOutcome::Cancelled;
+    m_fileName = name;
+    if (QFileInfo::exists(name)) {
+        const auto answer = m_dialogs.question(
+            this, QStringLiteral("SaveFile"), QStringLiteral("Want To Over Write This File?"),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes)
+            return FileOutcome::Declined;
+    }
+    return FileOutcome::Done;
+}
+
+Form7::FileOutcome Form7::writeFile()
+{
+    QString name;
+    if (const FileOutcome asked = askSaveName(name); asked != FileOutcome::Done)
+        return asked;
+    // Written to a temporary file and renamed over the old one, so a failure
+    // leaves the old file as it was.
+    const Status status = WriteSettingsFile(m_tables, toFsPath(name));
+    if (!status.ok) {
+        m_dialogs.error(this, programTitle(),
+                        tr("The settings could not be saved.\n\n%1").arg(statusText(status)));
+        return FileOutcome::Failed;
+    }
+    SettingsSaved = true;
+    statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(name)), 5000);
+    return FileOutcome::Done;
+}
+
+Form7::FileOutcome Form7::printToFile()
+{
+    QString name;
+    if (const FileOutcome asked = askSaveName(name); asked != FileOutcome::Done)
+        return asked;
+    const Status status = WriteSettingsReport(m_tables, toFsPath(name));
+    if (!status.ok) {
+        m_dialogs.error(
+            this, programTitle(),
+            tr("The settings report could not be written.\n\n%1").arg(statusText(status)));
+        return FileOutcome::Failed;
+    }
+    // The desktop's program for text files shows the report; the file name
+    // never passes through a shell.
+    if (!m_dialogs.openDocument(QFileInfo(name).absoluteFilePath())) {
+        m_dialogs.warning(this, programTitle(),
+                          tr("The settings report was written to\n%1\nbut no program could be "
+                             "started to show it.")
+                              .arg(QDir::toNativeSeparators(name)));
+    }
+    return FileOutcome::Done;
+}
+
+} // namespace vextrel

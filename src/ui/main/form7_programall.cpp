@@ -1,0 +1,73 @@
+// Program All and the key delay command of the main window.
+#include "ui/main/form7.h"
+
+#include "core/tables.h"
+#include "link/keyboardlink.h"
+#include "ui/main/keydelay.h"
+#include "ui/main/userdialogs.h"
+
+#include <QProgressBar>
+
+namespace vextrel {
+
+namespace {
+
+// Waits of the closing fill of the bar.
+constexpr int FillStepMs = 10;
+
+} // namespace
+
+bool Form7::programAll()
+{
+    if (m_programAllActive || m_tables.ProgramAllRunning)
+        return false;
+    if (m_link.busy()) {
+        m_dialogs.warning(this, programTitle(),
+                          tr("Another command is still being sent to the keyboard.\n"
+                             "Program All can start when it has finished."));
+        return false;
+    }
+
+    m_programAllActive = true;
+    setRunControlsEnabled(false);
+    m_progress->setValue(0);
+    m_progress->show();
+    m_progress->raise();
+
+    // The link sets ProgramAllRunning for the run and, asked to, leaves it set
+    // after a successful run: the window still counts as busy until the user
+    // has acknowledged the closing message.
+    const Status status = m_link.ProgramAll(
+        m_tables, [this](int value) { m_progress->setValue(value); }, true);
+
+    bool done = status.ok;
+    if (done) {
+        while (m_progress->value() < 100) {
+            m_progress->setValue(m_progress->value() + 1);
+            m_link.PaceDelay(FillStepMs);
+        }
+        m_progress->setValue(100);
+        m_dialogs.information(this, programTitle(), QStringLiteral("Process ok!"));
+    } else {
+        const std::string reason = status.describe();
+        m_dialogs.error(
+            this, programTitle(),
+            tr("Program All stopped: the keyboard has not been completely programmed.\n\n%1")
+                .arg(QString::fromLocal8Bit(reason.data(), static_cast<qsizetype>(reason.size()))));
+    }
+
+    m_tables.ProgramAllRunning = false;
+    m_progress->hide();
+    m_progress->setValue(0);
+    setRunControlsEnabled(true);
+    m_programAllActive = false;
+    return done;
+}
+
+void Form7::openKeyDelay()
+{
+    keydelay dialog(m_link, m_dialogs, this);
+    dialog.exec();
+}
+
+} // namespace vextrel

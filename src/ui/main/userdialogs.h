@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+namespace vextrel {
+
+// Everything that asks the user something or hands a file to the desktop goes
+// through this interface: message boxes, the open/save file dialogs and
+// opening the settings report. The program uses QtUserDialogs; widget tests
+// install a scripted implementation that answers without blocking.
+class UserDialogs
+{
+public:
+    virtual ~UserDialogs() = default;
+
+    // A choice, shown with the question icon. Returns the button pressed, or
+    // QMessageBox::NoButton when the box was closed without one (a box whose
+    // buttons include Cancel answers Cancel then).
+    virtual QMessageBox::StandardButton
+    question(QWidget *parent, const QString &title, const QString &text,
+             QMessageBox::StandardButtons buttons,
+             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
+        = 0;
+
+    // A finished action ("Process ok!"), information icon, OK button.
+    virtual void information(QWidget *parent, const QString &title, const QString &text) = 0;
+    // A refused action, exclamation icon, OK button.
+    virtual void warning(QWidget *parent, const QString &title, const QString &text) = 0;
+    // A failure (a file that did not read or write, a port that could not be
+    // opened), critical icon, OK button.
+    virtual void error(QWidget *parent, const QString &title, const QString &text) = 0;
+    // A plain message without an icon (confirmations, the editors' remarks).
+    virtual void message(QWidget *parent, const QString &title, const QString &text) = 0;
+
+    // The shared file dialog. startName is the name chosen last (may be
+    // empty); the result is the chosen name or an empty string when the user
+    // cancelled. The save dialog never asks about overwriting by itself: the
+    // commands ask their own question.
+    virtual QString getOpenFileName(QWidget *parent, const QString &startName) = 0;
+    virtual QString getSaveFileName(QWidget *parent, const QString &startName) = 0;
+
+    // Opens a document with the desktop's handler for its type. False when no
+    // handler could be started.
+    virtual bool openDocument(const QString &path) = 0;
+};
+
+// The real dialogs: QMessageBox, QFileDialog and QDesktopServices.
+class QtUserDialogs : public UserDialogs
+{
+public:
+    QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons buttons,
+                                         QMessageBox::StandardButton defaultButton) override;
+    void information(QWidget *parent, const QString &title, const QString &text) override;
+    void warning(QWidget *parent, const QString &title, const QString &text) override;
+    void error(QWidget *parent, const QString &title, const QString &text) override;
+    void message(QWidget *parent, const QString &title, const QString &text) override;
+    QString getOpenFileName(QWidget *parent, const QString &startName) override;
+    QString getSaveFileName(QWidget *parent, const QString &startName) override;
+    bool openDocument(const QString &path) override;
+};
+
+} // namespace vextrel
