@@ -1,0 +1,64 @@
+#include "linktestutil.h"
+
+namespace vextrel::test {
+
+KeyTables exampleTables()
+{
+    KeyTables tables;
+    tables.MatrixTable[1] = "18";
+    tables.MatrixTable[27] = "1a";
+    tables.MatrixTable[78] = "7d";
+    tables.MakeCodeTable[43] = "a";
+    tables.MakeCodeKeyTable[43] = "1C";
+    tables.MakeCodeTable[55] = "Shift(L)";
+    tables.MakeCodeKeyTable[55] = "12";
+    tables.MakeCodeTable[106] = "F10";
+    tables.MakeCodeKeyTable[106] = "99";
+    tables.AttrTable[0] = "Normal State";
+    tables.AttrKeyTable[0] = "00";
+    tables.AttrTable[2] = "Shift State";
+    tables.AttrKeyTable[2] = "02";
+    return tables;
+}
+
+LinkHarness::LinkHarness()
+{
+    link.setTrace(&trace);
+    link.setWaitStrategy([this](int ms) {
+        waitedMs += ms;
+        if (onWait)
+            onWait(ms);
+    });
+    link.setConfirmCallback([this](const std::string &message) {
+        confirmations.push_back(message);
+        if (onConfirm)
+            onConfirm();
+    });
+}
+
+std::vector<std::string> frameTrace(std::uint8_t mask, const std::vector<std::uint8_t> &bytes)
+{
+    const auto masked = static_cast<std::uint8_t>(mask | 0x02);
+    std::vector<std::string> lines {traceIn(0x21, mask), traceOut(0x21, masked)};
+    for (const auto byte : bytes) {
+        lines.push_back(traceOut(0x60, byte));
+        lines.push_back("wait 100");
+    }
+    lines.push_back("out 60 F4");
+    lines.push_back(traceIn(0x21, masked));
+    lines.push_back(traceOut(0x21, mask));
+    return lines;
+}
+
+std::vector<std::string> linesStartingWith(const std::vector<std::string> &lines,
+                                           const std::string &prefix)
+{
+    std::vector<std::string> found;
+    for (const auto &line : lines) {
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line);
+    }
+    return found;
+}
+
+} // namespace vextrel::test

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/tables.h"
+#include "link/emulatedkeyboard.h"
+#include "link/keyboardlink.h"
+#include "link/trace.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vextrel::test {
+
+// Just the entries the worked examples use: key 27 has matrix text "1a",
+// key 1 "18", key 78 "7d"; code 43 is "1C", 55 "12", 106 "99"; attribute 2
+// is "02". Everything else is empty.
+KeyTables exampleTables();
+
+// An emulated keyboard wired to a link whose waits only add up a virtual
+// clock, with every trace line and confirmation kept.
+struct LinkHarness
+{
+    LinkHarness();
+
+    EmulatedKeyboard keyboard;
+    KeyboardLink link {keyboard};
+    TraceRecorder trace;
+    std::vector<std::string> confirmations;
+    long long waitedMs = 0;
+    std::function<void(int ms)> onWait; // runs inside each wait, as GUI events would
+    std::function<void()> onConfirm;
+};
+
+// The trace of one command frame over bytes with the mask register at mask.
+std::vector<std::string> frameTrace(std::uint8_t mask, const std::vector<std::uint8_t> &bytes);
+
+// The trace lines that start with prefix ("wait", "out 60", ...).
+std::vector<std::string> linesStartingWith(const std::vector<std::string> &lines,
+                                           const std::string &prefix);
+
+} // namespace vextrel::test
