@@ -56,10 +56,14 @@ bool HardwarePorts::InitializeWinIo()
     const int error = errno;
     grant(MaskPort, false);
     m_error = "cannot reach the keyboard controller ports 0x21 and 0x60 ("
-        + std::string(std::strerror(error))
-        + "). Port access needs the CAP_SYS_RAWIO capability: grant it once with "
-          "'sudo setcap cap_sys_rawio+ep "
-        + programPath() + "', or run the program as root.";
+        + std::string(std::strerror(error)) + "). ";
+    if (error == ENOSYS)
+        m_error += "This system does not let programs reach I/O ports directly (a container or "
+                   "sandbox, for example); run the program on the PC the keyboard is attached to.";
+    else
+        m_error += "Port access needs the CAP_SYS_RAWIO capability: grant it once with "
+                   "'sudo setcap cap_sys_rawio+ep "
+            + programPath() + "', or run the program as root.";
     return false;
 #else
     m_error = "hardware port access is available only on Linux on x86 processors; "

@@ -1,0 +1,107 @@
+#include "app/clilinkoptions.h"
+
+#include <cctype>
+
+namespace vextrel::cli {
+
+namespace {
+
+bool looksLikeNumber(const std::string &word)
+{
+    // "-5" is a (bad) value for delay, not an unknown option.
+    std::size_t i = word[0] == '-' || word[0] == '+' ? 1 : 0;
+    if (i == word.size())
+        return false;
+    for (; i < word.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(word[i])))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<LinkOptions> parseLinkOptions(const std::vector<std::string> &args,
+                                            const char *portFromEnvironment, std::string &error)
+{
+    LinkOptions options;
+    bool portGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &word = args[i];
+        std::string name = word;
+        std::optional<std::string> value;
+        if (const auto eq = word.find('='); word.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = word.substr(0, eq);
+            value = word.substr(eq + 1);
+        }
+        auto takeValue = [&]() -> bool {
+            if (value)
+                return true;
+            if (i + 1 >= args.size()) {
+                error = name + " needs a value";
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        if (name == "--port") {
+            if (!takeValue())
+                return std::nullopt;
+            options.port = *value;
+            portGiven = true;
+        } else if (name == "--trace") {
+            if (!takeValue())
+                return std::nullopt;
+            if (value->empty()) {
+                error = "--trace needs a file name or -";
+                return std::nullopt;
+            }
+            options.trace = *value;
+        } else if (word == "--fast") {
+            options.fast = true;
+        } else if (word == "--show") {
+            options.show = true;
+        } else if (word.size() > 1 && word[0] == '-' && !looksLikeNumber(word)) {
+            error = "unknown option '" + word + "'";
+            return std::nullopt;
+        } else {
+            options.operands.push_back(word);
+        }
+    }
+    const bool fromEnvironment = !portGiven && portFromEnvironment && *portFromEnvironment;
+    if (fromEnvironment)
+        options.port = portFromEnvironment;
+    if (options.port != "sim" && options.port != "hw") {
+        error = "unknown port '" + options.port + "'" + (fromEnvironment ? " in VEXTREL_PORT" : "")
+            + " (use sim or hw)";
+        return std::nullopt;
+    }
+    if (options.port == "hw" && options.fast) {
+        error = "--fast skips the waits the keyboard needs; it works only with the emulated "
+                "keyboard (--port sim)";
+        return std::nullopt;
+    }
+    if (options.port == "hw" && options.show) {
+        error = "--show lists what the emulated keyboard holds; a real keyboard cannot be read "
+                "back";
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::optional<int> parseDecimal(const std::string &text, int low, int high)
+{
+    if (text.empty() || text.size() > 9)
+        return std::nullopt;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace vextrel::cli

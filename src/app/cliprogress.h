@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace vextrel::cli {
+
+// The progress line of a whole-keyboard run on stderr:
+//   [##########..........]  50%  42/84 positions  35 s left
+// On a terminal the line is redrawn in place; otherwise a line is written at
+// every tenth of the run, so logs stay short. Time left comes from the paced
+// time each position takes, scaled by how fast the run has gone so far.
+class ProgressMeter
+{
+public:
+    // paced: the run really waits (without it, no time is left to show).
+    ProgressMeter(std::FILE *out, std::vector<int> planMs, bool interactive, bool paced);
+
+    // value as the run reports it: 1..78 after each key, 79, 80..85.
+    void update(int value);
+    void finish(); // ends an in-place line
+
+    static int positionsDone(int value);
+    std::string line(int positionsDone, double secondsLeft) const;
+
+private:
+    std::FILE *m_out;
+    std::vector<int> m_planMs;
+    bool m_interactive;
+    bool m_paced;
+    int m_lastTenth = -1;
+    bool m_drawn = false;
+    std::chrono::steady_clock::time_point m_start;
+};
+
+} // namespace vextrel::cli
