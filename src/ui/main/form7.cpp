@@ -60,6 +60,8 @@ const PictureSpec Pictures[6] = {
 constexpr int LabelTop = 840;
 constexpr int LabelWidth = 840;
 constexpr int LabelHeight = 240;
+constexpr int StripLeft = 615; // inside the progress bar, 600 to 5775
+constexpr int StripRight = 5760;
 
 QString buttonCaption(const std::string &caption)
 {
@@ -200,8 +202,11 @@ void Form7::buildToolbar(QWidget *client)
         label->setObjectName(QString::fromLatin1(spec.labelName));
         label->setFont(regular);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        // Centred under the picture, but never out of the strip that the
+        // progress bar covers.
         const int centre = spec.x + spec.width / 2;
-        label->setGeometry(twipsRect(centre - LabelWidth / 2, LabelTop, LabelWidth, LabelHeight));
+        const int left = qBound(StripLeft, centre - LabelWidth / 2, StripRight - LabelWidth);
+        label->setGeometry(twipsRect(left, LabelTop, LabelWidth, LabelHeight));
         m_pictureLabels[k] = label;
 
         connect(picture, &ToolbarPicture::hovered, this, [this, k] { highlightToolbarLabel(k); });
@@ -264,12 +269,16 @@ void Form7::buildGrid(QWidget *client)
     grey.setColor(QPalette::Window, QColor(192, 192, 192));
     m_frame2->setPalette(grey);
     m_frame2->setAutoFillBackground(true);
+    // Spelt out in full so that it does not inherit the frame's font.
+    QFont buttonFont = m_frame1->font();
+    buttonFont.setFamily(buttonFont.family());
+    buttonFont.setPointSizeF(buttonFont.pointSizeF());
     for (int i = 1; i <= LockCount; ++i) {
         auto *button = new KeyButton(m_frame2);
         button->setObjectName(QStringLiteral("Cmd3_%1").arg(i));
         button->setGeometry(twipsRect(240 + 840 * (i - 1), 360, 735, 615));
         // The frame's large title font is not meant for the buttons in it.
-        button->setFont(font());
+        button->setFont(buttonFont);
         button->setAccessibleDescription(tr("Key lock position %1").arg(i));
         m_locks[i] = button;
         connect(button, &QPushButton::pressed, this, [this, i] { CurrentKey = i; });

@@ -1,0 +1,529 @@
+// The main window: layout, captions, menus, toolbar strip and closing.
+#include "ui/main/form7.h"
+#include "ui/main/keybutton.h"
+#include "ui/main/keydelay.h"
+#include "uifixture.h"
+
+#include "core/settingsfile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+using namespace vextrel;
+using namespace vextrel::test;
+
+namespace {
+
+enum class Target { Key, Lock };
+
+// One definition to put into the tables before the window draws them.
+struct CaptionCase
+{
+    Target target;
+    int position;
+    QString name; // code name, looked up in the shipped tables
+    int attr;
+    bool isString;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(CaptionCase)
+
+class TestForm7 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void windowLayout();
+    void menus();
+    void statusLineNamesTheBackend();
+
+    void captionsAtStart_data();
+    void captionsAtStart();
+    void captionsAfterReadFile_data();
+    void captionsAfterReadFile();
+    void keyTooltipsAreNumbers();
+
+    void clickSelectsAndClearsSaved_data();
+    void clickSelectsAndClearsSaved();
+
+    void toolbarLabelBoldOnHover();
+    void toolbarPicturesRunTheirCommands_data();
+    void toolbarPicturesRunTheirCommands();
+    void testKeyIsNotOfferedYet();
+
+    void closingAsks_data();
+    void closingAsks();
+    void noQuestionRightAfterWrite();
+    void clickAfterWriteAsksAgain_data();
+    void clickAfterWriteAsksAgain();
+
+    void keyDelayMenuOpensModalDialog();
+
+private:
+    void apply(KeyTables &tables, const CaptionCase &change);
+    QString captionOf(Form7 &window, const CaptionCase &change);
+
+    std::unique_ptr<LoadedTables> m_shipped;
+};
+
+void TestForm7::initTestCase()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_shipped = loadShippedTables();
+    QVERIFY2(m_shipped->status.ok, m_shipped->status.describe().c_str());
+}
+
+void TestForm7::apply(KeyTables &tables, const CaptionCase &change)
+{
+    const int code = FindCodeIndex(tables, change.name.toStdString());
+    QVERIFY2(code >= 0, qPrintable(change.name));
+    KeyDef &def = change.target == Target::Key ? tables.KeyTable[change.position]
+                                               : tables.LockTable[change.position];
+    def.CodeIndex = static_cast<std::int16_t>(code);
+    def.AttrIndex = static_cast<std::int16_t>(change.attr);
+    def.IsString = change.isString;
+    if (change.isString) {
+        def.Codes.fill(0);
+        def.Codes[1] = static_cast<std::int16_t>(code);
+    }
+}
+
+QString TestForm7::captionOf(Form7 &window, const CaptionCase &change)
+{
+    KeyButton *button = change.target == Target::Key ? window.Command2(change.position)
+                                                     : window.Cmd3(change.position);
+    return button ? button->text() : QStringLiteral("<no button>");
+}
+
+void TestForm7::windowLayout()
+{
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    QCOMPARE(window.windowTitle(), QStringLiteral("VEXTREL  VER1.2"));
+    QCOMPARE(window.objectName(), QStringLiteral("Form7"));
+    // 11910 x 8310 twips of client area, and a fixed border.
+    QCOMPARE(window.centralWidget()->size(), QSize(794, 554));
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    QVERIFY(!(window.windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+
+    auto *frame1 = window.findChild<QGroupBox *>("Frame1");
+    auto *frame2 = window.findChild<QGroupBox *>("Frame2");
+    QVERIFY(frame1 && frame2);
+    QCOMPARE(frame1->geometry(), QRect(48, 88, 697, 329));
+    QCOMPARE(frame2->geometry(), QRect(392, 8, 353, 73));
+    QCOMPARE(frame2->title(), QStringLiteral("KEY LOCK"));
+
+    // Button n at x = 600 + 720 (c - 1), y = 360 + 720 (r - 1), 615 square.
+    QCOMPARE(window.Command2(1)->geometry(), QRect(40, 24, 41, 41));
+    QCOMPARE(window.Command2(14)->geometry(), QRect(40, 72, 41, 41));
+    QCOMPARE(window.Command2(78)->geometry(), QRect(616, 264, 41, 41));
+    QCOMPARE(window.Command2(27)->objectName(), QStringLiteral("Command2_27"));
+    QCOMPARE(window.Command2(27)->parentWidget(), frame1);
+    QCOMPARE(window.Cmd3(1)->geometry(), QRect(16, 24, 49, 41));
+    QCOMPARE(window.Cmd3(6)->geometry(), QRect(296, 24, 49, 41));
+    QCOMPARE(window.Cmd3(6)->parentWidget(), frame2);
+    QVERIFY(!window.Command2(0) && !window.Command2(79) && !window.Cmd3(7));
+    QCOMPARE(window.Command2(5)->background(), QColor(Qt::white));
+
+    auto *text1 = window.findChild<QLineEdit *>("Text1");
+    QVERIFY(text1);
+    QCOMPARE(text1->geometry(), QRect(96, 432, 633, 41));
+    QVERIFY(text1->isReadOnly());
+    auto *rtb2 = window.findChild<QTextEdit *>("rtb2");
+    QVERIFY(rtb2);
+    QCOMPARE(rtb2->geometry(), QRect(16, 432, 761, 57));
+    QVERIFY(rtb2->isHidden());
+
+    auto *bar = window.findChild<QProgressBar *>("ProgressBar1");
+    QVERIFY(bar);
+    QVERIFY(bar->isHidden());
+    QCOMPARE(bar->geometry(), QRect(40, 32, 345, 41));
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 100);
+    // The bar covers every toolbar picture and label.
+    for (const char *name : {"Img1", "Image1", "Image2", "Image3", "Image4", "img5", "Label1",
+                             "Label2", "Label3", "Label4", "Label5", "Label6"}) {
+        auto *widget = window.findChild<QWidget *>(name);
+        QVERIFY2(widget, name);
+        QVERIFY2(bar->geometry().contains(widget->geometry()), name);
+    }
+}
+
+void TestForm7::menus()
+{
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    QStringList bar;
+    for (QAction *action : window.menuBar()->actions())
+        bar << action->text().remove(QLatin1Char('&'));
+    QCOMPARE(bar, (QStringList {"File", "KeyDelaytime", "TestKey", "ProgramAll", "Exit"}));
+
+    auto *filef = window.findChild<QMenu *>("filef");
+    QVERIFY(filef);
+    QStringList file;
+    for (QAction *action : filef->actions())
+        file << action->objectName() + "=" + action->text();
+    QCOMPARE(file, (QStringList {"readf=ReadFile", "writef=WriteFile", "PrintToFile=PrintToFile"}));
+
+    // The grid's popup menus exist but never stand in the menu bar.
+    const QList<QPair<QString, QStringList>> popups = {
+        {"Kdefine", {"SingleKeydefine", "StringKeydefine"}},
+        {"KeyLockDefine", {"KeyLockDefine"}},
+        {"cp", {"CopySetting", "PasteSetting"}},
+    };
+    for (const auto &[name, items] : popups) {
+        auto *menu = window.findChild<QMenu *>(name);
+        QVERIFY2(menu, qPrintable(name));
+        QVERIFY(!window.menuBar()->actions().contains(menu->menuAction()));
+        QStringList texts;
+        for (QAction *action : menu->actions())
+            texts << action->text();
+        QCOMPARE(texts, items);
+    }
+    QCOMPARE(window.findChild<QAction *>("readf")->shortcut(), QKeySequence(QKeySequence::Open));
+    QCOMPARE(window.findChild<QAction *>("writef")->shortcut(), QKeySequence(QKeySequence::Save));
+    QCOMPARE(window.findChild<QAction *>("PrintToFile")->shortcut(),
+             QKeySequence(QKeySequence::Print));
+}
+
+void TestForm7::statusLineNamesTheBackend()
+{
+    Rig rig(m_shipped->tables);
+    auto *label = rig.window().findChild<QLabel *>("backendStatus");
+    QVERIFY(label);
+    QCOMPARE(label->text(), QString::fromStdString(rig.keyboard.describe()));
+    QVERIFY(label->text().contains(QStringLiteral("Emulated")));
+}
+
+void TestForm7::captionsAtStart_data()
+{
+    QTest::addColumn<CaptionCase>("change");
+    QTest::addColumn<QString>("caption"); // the button text
+    QTest::addColumn<QString>("shown"); // what the user sees
+
+    QTest::newRow("shifted 7 is an ampersand")
+        << CaptionCase {Target::Key, 5, "7", 2, false} << "&&"
+        << "&";
+    QTest::newRow("shifted a is A") << CaptionCase {Target::Key, 30, "a", 2, false} << "A"
+                                    << "A";
+    QTest::newRow("unshifted 7 stays") << CaptionCase {Target::Key, 5, "7", 0, false} << "7"
+                                       << "7";
+    QTest::newRow("1(End) on two lines")
+        << CaptionCase {Target::Key, 66, "1(End)", 0, false} << "1\n(End)"
+        << "1\n(End)";
+    QTest::newRow("Enter(pad) split after Enter")
+        << CaptionCase {Target::Key, 70, "Enter(pad)", 0, false} << "Enter\n(pad)"
+        << "Enter\n(pad)";
+    QTest::newRow("string key shows String")
+        << CaptionCase {Target::Key, 40, "F5", 0, true} << "String"
+        << "String";
+    QTest::newRow("shifted string is still String")
+        << CaptionCase {Target::Key, 41, "7", 2, true} << "String"
+        << "String";
+    QTest::newRow("lock never splits")
+        << CaptionCase {Target::Lock, 3, "1(End)", 0, false} << "1(End)"
+        << "1(End)";
+    QTest::newRow("lock shifted 7 is an ampersand")
+        << CaptionCase {Target::Lock, 6, "7", 2, false} << "&&"
+        << "&";
+    QTest::newRow("lock is never String") << CaptionCase {Target::Lock, 1, "F9", 0, true} << "F9"
+                                          << "F9";
+}
+
+void TestForm7::captionsAtStart()
+{
+    QFETCH(CaptionCase, change);
+    QFETCH(QString, caption);
+    QFETCH(QString, shown);
+    KeyTables tables = m_shipped->tables;
+    apply(tables, change);
+    Rig rig(tables);
+    QCOMPARE(captionOf(rig.window(), change), caption);
+    KeyButton *button = change.target == Target::Key ? rig.window().Command2(change.position)
+                                                     : rig.window().Cmd3(change.position);
+    QCOMPARE(button->shownText(), shown);
+}
+
+void TestForm7::captionsAfterReadFile_data()
+{
+    captionsAtStart_data();
+}
+
+void TestForm7::captionsAfterReadFile()
+{
+    QFETCH(CaptionCase, change);
+    QFETCH(QString, caption);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    // A settings file that holds the change, written from a copy.
+    KeyTables changed = m_shipped->tables;
+    apply(changed, change);
+    const QString path = dir.filePath("changed.txt");
+    QVERIFY(WriteSettingsFile(changed, path.toStdString()).ok);
+
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    const QString before = captionOf(window, change);
+    QVERIFY(before != caption);
+    rig.dialogs.fileNames = {path};
+    QCOMPARE(window.readFile(), Form7::FileOutcome::Done);
+    QCOMPARE(captionOf(window, change), caption);
+    QCOMPARE(rig.dialogs.messageBoxCount(), 0);
+    QVERIFY(!window.SettingsSaved); // reading leaves the saved flag alone
+}
+
+void TestForm7::keyTooltipsAreNumbers()
+{
+    Rig rig(m_shipped->tables);
+    for (int n = 1; n <= KeyCount; ++n)
+        QCOMPARE(rig.window().Command2(n)->toolTip(), QString::number(n));
+    for (int i = 1; i <= LockCount; ++i)
+        QVERIFY(rig.window().Cmd3(i)->toolTip().isEmpty());
+}
+
+void TestForm7::clickSelectsAndClearsSaved_data()
+{
+    QTest::addColumn<bool>("lock");
+    QTest::addColumn<int>("position");
+    QTest::newRow("key 27") << false << 27;
+    QTest::newRow("key 78") << false << 78;
+    QTest::newRow("lock 3") << true << 3;
+}
+
+void TestForm7::clickSelectsAndClearsSaved()
+{
+    QFETCH(bool, lock);
+    QFETCH(int, position);
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    window.show();
+    window.SettingsSaved = true;
+    KeyButton *button = lock ? window.Cmd3(position) : window.Command2(position);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(window.CurrentKey, position);
+    QVERIFY(!window.SettingsSaved);
+    QCOMPARE(rig.dialogs.calls.size(), 0); // the popups are not wired here
+}
+
+void TestForm7::toolbarLabelBoldOnHover()
+{
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto boldLabels = [&window] {
+        QStringList bold;
+        for (int k = 1; k <= 6; ++k) {
+            auto *label = window.findChild<QLabel *>(QStringLiteral("Label%1").arg(k));
+            if (label->font().bold())
+                bold << label->text();
+        }
+        return bold;
+    };
+    QCOMPARE(boldLabels(), QStringList {}); // regular weight at first
+
+    QTest::mouseMove(window.findChild<QWidget *>("Img1"));
+    QCOMPARE(boldLabels(), QStringList {"Open File"});
+    QTest::mouseMove(window.findChild<QWidget *>("img5"));
+    QCOMPARE(boldLabels(), QStringList {"Exit"});
+    // Leaving the strip does not reset it.
+    QTest::mouseMove(window.Command2(40));
+    QCOMPARE(boldLabels(), QStringList {"Exit"});
+}
+
+void TestForm7::toolbarPicturesRunTheirCommands_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("tooltip");
+    QTest::addColumn<int>("expectedKind"); // the first dialog the command shows
+    QTest::newRow("Open File") << "Img1"
+                               << "Read Setting From File" << int(DialogCall::OpenFile);
+    QTest::newRow("Save File") << "Image1"
+                               << "Write Setting To File" << int(DialogCall::SaveFile);
+    QTest::newRow("Print File") << "Image2"
+                                << "Print Setting To File" << int(DialogCall::SaveFile);
+    QTest::newRow("Program") << "Image3"
+                             << "Program All" << int(DialogCall::Information);
+    QTest::newRow("Exit") << "img5"
+                          << "Exit" << int(DialogCall::Question);
+}
+
+void TestForm7::toolbarPicturesRunTheirCommands()
+{
+    QFETCH(QString, picture);
+    QFETCH(QString, tooltip);
+    QFETCH(int, expectedKind);
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *widget = window.findChild<QWidget *>(picture);
+    QVERIFY(widget);
+    QCOMPARE(widget->toolTip(), tooltip);
+    QCOMPARE(widget->cursor().shape(), Qt::PointingHandCursor);
+    rig.dialogs.fileNames = {QString()}; // cancel any file dialog
+    rig.dialogs.answers = {QMessageBox::No};
+    QTest::mouseClick(widget, Qt::LeftButton);
+    QVERIFY(!rig.dialogs.calls.isEmpty());
+    QCOMPARE(int(rig.dialogs.calls.first().kind), expectedKind);
+}
+
+void TestForm7::testKeyIsNotOfferedYet()
+{
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    auto *testKey = window.findChild<QAction *>("TestKey");
+    QVERIFY(testKey);
+    QVERIFY(!testKey->isEnabled());
+    QVERIFY(testKey->statusTip().contains(QStringLiteral("not available")));
+    window.show();
+    QTest::mouseClick(window.findChild<QWidget *>("Image4"), Qt::LeftButton);
+    QCOMPARE(rig.dialogs.calls.size(), 0);
+    QVERIFY(window.statusBar()->currentMessage().contains(QStringLiteral("not available")));
+}
+
+void TestForm7::closingAsks_data()
+{
+    QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+    QTest::addColumn<QString>("fileName"); // "" cancels the dialog; "-" no dialog expected
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<int>("errors");
+
+    using B = QMessageBox::StandardButton;
+    QTest::newRow("No closes without saving")
+        << QList<B> {B::No} << "-" << false << true << false << 0;
+    QTest::newRow("Yes saves then closes")
+        << QList<B> {B::Yes} << "new.txt" << false << true << true << 0;
+    QTest::newRow("Yes then cancelled dialog closes anyway")
+        << QList<B> {B::Yes} << "" << false << true << false << 0;
+    QTest::newRow("Yes, overwrite Yes, closes")
+        << QList<B> {B::Yes, B::Yes} << "old.txt" << true << true << true << 0;
+    QTest::newRow("Yes, overwrite declined keeps the window")
+        << QList<B> {B::Yes, B::No} << "old.txt" << true << false << false << 0;
+    QTest::newRow("Yes, overwrite cancelled keeps the window")
+        << QList<B> {B::Yes, B::Cancel} << "old.txt" << true << false << false << 0;
+    QTest::newRow("Yes, failed write keeps the window")
+        << QList<B> {B::Yes} << "no-such-folder/new.txt" << false << false << false << 1;
+    QTest::newRow("dismissed question keeps the window")
+        << QList<B> {B::NoButton} << "-" << false << false << false << 0;
+}
+
+void TestForm7::closingAsks()
+{
+    QFETCH(QList<QMessageBox::StandardButton>, answers);
+    QFETCH(QString, fileName);
+    QFETCH(bool, fileExists);
+    QFETCH(bool, closed);
+    QFETCH(bool, written);
+    QFETCH(int, errors);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = fileName.isEmpty() || fileName == "-" ? fileName : dir.filePath(fileName);
+    const QByteArray oldBytes("an older file\r\n");
+    if (fileExists)
+        QVERIFY(writeFileBytes(path, oldBytes));
+
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    window.show();
+    rig.dialogs.answers = answers;
+    if (fileName != "-")
+        rig.dialogs.fileNames = {path};
+
+    QCOMPARE(window.close(), closed);
+    QCOMPARE(window.isVisible(), !closed);
+    QCOMPARE(rig.dialogs.unexpected(), 0);
+    QVERIFY(rig.dialogs.answers.isEmpty());
+    const DialogCall first = rig.dialogs.calls.first();
+    QCOMPARE(first.kind, DialogCall::Question);
+    QCOMPARE(first.title, QStringLiteral("VEXTREL  VER1.2"));
+    QCOMPARE(first.text, QStringLiteral("Want to save setting to file?"));
+    QCOMPARE(first.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(rig.dialogs.count(DialogCall::Error), errors);
+    QCOMPARE(window.SettingsSaved, written);
+    if (!path.isEmpty() && path != "-") {
+        const QByteArray now = readFileBytes(path);
+        if (written)
+            QCOMPARE(now, QByteArray::fromStdString(formatSettings(rig.tables)));
+        else if (fileExists)
+            QCOMPARE(now, oldBytes); // untouched
+    }
+}
+
+void TestForm7::noQuestionRightAfterWrite()
+{
+    QTemporaryDir dir;
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    window.show();
+    rig.dialogs.fileNames = {dir.filePath("saved.txt")};
+    QCOMPARE(window.writeFile(), Form7::FileOutcome::Done);
+    QVERIFY(window.SettingsSaved);
+    const auto before = rig.dialogs.calls.size();
+    QVERIFY(window.close());
+    QCOMPARE(rig.dialogs.calls.size(), before); // nothing asked
+}
+
+void TestForm7::clickAfterWriteAsksAgain_data()
+{
+    clickSelectsAndClearsSaved_data();
+}
+
+void TestForm7::clickAfterWriteAsksAgain()
+{
+    QFETCH(bool, lock);
+    QFETCH(int, position);
+    QTemporaryDir dir;
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    window.show();
+    rig.dialogs.fileNames = {dir.filePath("saved.txt")};
+    QCOMPARE(window.writeFile(), Form7::FileOutcome::Done);
+    QTest::mouseClick(lock ? window.Cmd3(position) : window.Command2(position), Qt::LeftButton);
+    rig.dialogs.answers = {QMessageBox::No};
+    QVERIFY(window.close());
+    QCOMPARE(rig.dialogs.textsOf(DialogCall::Question),
+             QStringList {"Want to save setting to file?"});
+}
+
+void TestForm7::keyDelayMenuOpensModalDialog()
+{
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    window.show();
+    QString seen;
+    QTimer::singleShot(0, &window, [&seen] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal) {
+            seen = modal->objectName();
+            modal->close();
+        }
+    });
+    window.findChild<QAction *>("KeyDelaytime")->trigger();
+    QCOMPARE(seen, QStringLiteral("keydelay"));
+    QVERIFY(rig.trace.lines.empty()); // closed by its close box: nothing sent
+}
+
+QTEST_MAIN(TestForm7)
+#include "tst_form7.moc"

@@ -1,0 +1,233 @@
+// The key delay dialog.
+#include "ui/main/keydelay.h"
+#include "uifixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+using namespace vextrel;
+using namespace vextrel::test;
+
+class TestKeyDelay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void layoutAndStart();
+    void sliderSetsValueAndSpeed_data();
+    void sliderSetsValueAndSpeed();
+    void animationCycles();
+    void setDelaySendsTheShownValue_data();
+    void setDelaySendsTheShownValue();
+    void closeBoxSendsNothing();
+    void refusedAccessIsReported();
+    void cannotCloseOrResendWhileSending();
+
+private:
+    std::unique_ptr<LoadedTables> m_shipped;
+};
+
+void TestKeyDelay::initTestCase()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_shipped = loadShippedTables();
+    QVERIFY2(m_shipped->status.ok, m_shipped->status.describe().c_str());
+}
+
+void TestKeyDelay::layoutAndStart()
+{
+    Rig rig(m_shipped->tables);
+    keydelay dialog(rig.link, rig.dialogs);
+    dialog.show();
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("keydelay"));
+    QCOMPARE(dialog.size(), QSize(320, 154)); // 4800 x 2310 twips
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+
+    auto *label = dialog.findChild<QLabel *>("Label1");
+    QVERIFY(label);
+    QCOMPARE(label->text(), QStringLiteral("Delay Time"));
+    QCOMPARE(label->pos(), QPoint(32, 24));
+    auto *text1 = dialog.findChild<QLineEdit *>("Text1");
+    QVERIFY(text1);
+    QCOMPARE(text1->text(), QStringLiteral("1"));
+    QVERIFY(!text1->isEnabled());
+    QCOMPARE(text1->geometry(), QRect(128, 24, 81, 27));
+    auto *slider = dialog.findChild<QSlider *>("Slider1");
+    QVERIFY(slider);
+    QCOMPARE(slider->minimum(), 0);
+    QCOMPARE(slider->maximum(), 255);
+    QCOMPARE(slider->geometry(), QRect(48, 80, 217, 25));
+    auto *button = dialog.findChild<QPushButton *>("Button1");
+    QVERIFY(button);
+    QCOMPARE(button->text(), QStringLiteral("Set Delay"));
+    QCOMPARE(button->geometry(), QRect(240, 128, 65, 17));
+    QVERIFY(button->isFlat());
+
+    for (int index = 2; index <= 8; ++index) {
+        QLabel *image = dialog.Image1(index);
+        QVERIFY(image);
+        QCOMPARE(image->objectName(), QStringLiteral("Image1_%1").arg(index));
+        QCOMPARE(image->geometry(), QRect(256, 24, 32, 32));
+        QVERIFY(!image->pixmap().isNull());
+    }
+    QVERIFY(!dialog.Image1(1) && !dialog.Image1(9));
+
+    auto *timer = dialog.findChild<QTimer *>("Timer1");
+    QVERIFY(timer);
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 10);
+    QCOMPARE(dialog.AnimFrame(), 2);
+}
+
+void TestKeyDelay::sliderSetsValueAndSpeed_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("40") << 40 << "40" << 40;
+    QTest::newRow("0 steps every millisecond") << 0 << "0" << 1;
+    QTest::newRow("255") << 255 << "255" << 255;
+    QTest::newRow("7") << 7 << "7" << 7;
+}
+
+void TestKeyDelay::sliderSetsValueAndSpeed()
+{
+    QFETCH(int, position);
+    QFETCH(QString, text);
+    QFETCH(int, interval);
+    Rig rig(m_shipped->tables);
+    keydelay dialog(rig.link, rig.dialogs);
+    dialog.show();
+    auto *slider = dialog.findChild<QSlider *>("Slider1");
+    slider->setValue(position == 0 ? 5 : 0); // move away first, so every row is a move
+    slider->setValue(position);
+    QCOMPARE(dialog.findChild<QLineEdit *>("Text1")->text(), text);
+    QCOMPARE(dialog.findChild<QTimer *>("Timer1")->interval(), interval);
+    QVERIFY(rig.trace.lines.empty());
+}
+
+void TestKeyDelay::animationCycles()
+{
+    Rig rig(m_shipped->tables);
+    keydelay dialog(rig.link, rig.dialogs);
+    dialog.show();
+    QList<int> shown;
+    for (int tick = 0; tick < 9; ++tick) {
+        dialog.animate();
+        int visible = 0;
+        for (int index = 2; index <= 8; ++index) {
+            if (dialog.Image1(index)->isVisible()) {
+                QCOMPARE(visible, 0); // one picture at a time
+                visible = index;
+            }
+        }
+        shown << visible;
+    }
+    QCOMPARE(shown, (QList<int> {2, 3, 4, 5, 6, 7, 8, 2, 3}));
+    QCOMPARE(dialog.AnimFrame(), 4);
+}
+
+void TestKeyDelay::setDelaySendsTheShownValue_data()
+{
+    QTest::addColumn<int>("position"); // -1: slider left alone
+    QTest::addColumn<int>("value");
+    QTest::newRow("at once: Text1 starts at 1") << -1 << 0x01;
+    QTest::newRow("slider at 40") << 40 << 40;
+    QTest::newRow("slider at 255") << 255 << 0xFF;
+    QTest::newRow("slider at 0") << 0 << 0x00;
+}
+
+void TestKeyDelay::setDelaySendsTheShownValue()
+{
+    QFETCH(int, position);
+    QFETCH(int, value);
+    Rig rig(m_shipped->tables);
+    keydelay dialog(rig.link, rig.dialogs);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (position >= 0)
+        dialog.findChild<QSlider *>("Slider1")->setValue(position);
+
+    bool shownAtMessage = false;
+    rig.dialogs.onCall = [&](const DialogCall &) {
+        shownAtMessage = dialog.isVisible();
+    };
+    QTest::mouseClick(dialog.findChild<QPushButton *>("Button1"), Qt::LeftButton);
+
+    const std::vector<std::uint8_t> expected {0xEA, 0x81, 0xE8, std::uint8_t(value), 0x00, 0xF4};
+    QCOMPARE(rig.trace.dataBytes(), expected);
+    QCOMPARE(rig.keyboard.keyDelay(), std::optional<std::uint8_t>(value));
+    QCOMPARE(rig.keyboard.maskRegister() & 0x02, 0); // keyboard interrupt unmasked again
+    QCOMPARE(rig.waits, (std::vector<int> {100, 100, 100, 100, 100}));
+
+    QCOMPARE(rig.dialogs.calls.size(), 1);
+    QCOMPARE(rig.dialogs.calls[0].kind, DialogCall::Information);
+    QCOMPARE(rig.dialogs.calls[0].text, QStringLiteral("Set OK!"));
+    QVERIFY(shownAtMessage);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.findChild<QTimer *>("Timer1")->isActive());
+}
+
+void TestKeyDelay::closeBoxSendsNothing()
+{
+    Rig rig(m_shipped->tables);
+    keydelay dialog(rig.link, rig.dialogs);
+    dialog.show();
+    dialog.findChild<QSlider *>("Slider1")->setValue(99);
+    QVERIFY(dialog.close());
+    QVERIFY(rig.trace.lines.empty());
+    QVERIFY(!rig.keyboard.keyDelay().has_value());
+    QCOMPARE(rig.dialogs.calls.size(), 0);
+    QVERIFY(!dialog.findChild<QTimer *>("Timer1")->isActive());
+}
+
+void TestKeyDelay::refusedAccessIsReported()
+{
+    Rig rig(m_shipped->tables);
+    rig.keyboard.setAccessDenied(true, "ports are not open to this user");
+    keydelay dialog(rig.link, rig.dialogs);
+    dialog.show();
+    QTest::mouseClick(dialog.findChild<QPushButton *>("Button1"), Qt::LeftButton);
+    QCOMPARE(rig.dialogs.count(DialogCall::Information), 0); // never "Set OK!"
+    const QStringList errors = rig.dialogs.textsOf(DialogCall::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].contains("ports are not open to this user"), qPrintable(errors[0]));
+    QVERIFY(rig.trace.dataBytes().empty());
+    QVERIFY(dialog.isVisible()); // the user can try again or close it
+    QVERIFY(dialog.findChild<QPushButton *>("Button1")->isEnabled());
+}
+
+void TestKeyDelay::cannotCloseOrResendWhileSending()
+{
+    Rig rig(m_shipped->tables);
+    keydelay dialog(rig.link, rig.dialogs);
+    dialog.show();
+    auto *button = dialog.findChild<QPushButton *>("Button1");
+    bool closedDuring = true;
+    bool buttonOnDuring = true;
+    rig.onWait = [&](int) {
+        if (rig.waits.size() == 2) {
+            closedDuring = dialog.close();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            buttonOnDuring = button->isEnabled();
+            dialog.setDelay(); // a second click gets nowhere
+        }
+    };
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!closedDuring);
+    QVERIFY(!buttonOnDuring);
+    QCOMPARE(rig.trace.dataBytes().size(), std::size_t(6)); // one sequence only
+    QCOMPARE(rig.dialogs.textsOf(DialogCall::Information), QStringList {"Set OK!"});
+    QCOMPARE(rig.dialogs.count(DialogCall::Error), 0);
+}
+
+QTEST_MAIN(TestKeyDelay)
+#include "tst_keydelay.moc"

@@ -1,0 +1,277 @@
+// Program All as the main window runs it, on the emulated keyboard with
+// waits that return at once.
+#include "ui/main/form7.h"
+#include "ui/main/keybutton.h"
+#include "uifixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace vextrel;
+using namespace vextrel::test;
+
+namespace {
+
+// The controls that must not start anything while the keyboard is programmed.
+const char *const RunActions[]
+    = {"readf", "writef", "PrintToFile", "KeyDelaytime", "TestKey", "ProgramAll", "exitme"};
+const char *const RunMenus[] = {"filef", "Kdefine", "KeyLockDefine"};
+
+struct ControlState
+{
+    int enabledButtons = 0;
+    QStringList enabledActions;
+    QStringList enabledMenus;
+};
+
+ControlState controlState(Form7 &window)
+{
+    ControlState state;
+    for (int n = 1; n <= KeyCount; ++n)
+        state.enabledButtons += window.Command2(n)->isEnabled();
+    for (int i = 1; i <= LockCount; ++i)
+        state.enabledButtons += window.Cmd3(i)->isEnabled();
+    for (const char *name : RunActions) {
+        if (window.findChild<QAction *>(name)->isEnabled())
+            state.enabledActions << name;
+    }
+    for (const char *name : RunMenus) {
+        if (window.findChild<QMenu *>(name)->isEnabled())
+            state.enabledMenus << name;
+    }
+    return state;
+}
+
+} // namespace
+
+class TestProgramAll : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void wholeRun();
+    void controlsAreOffDuringTheRun();
+    void closingIsRefusedDuringTheRun();
+    void progressValues();
+    void refusedAccessIsReported_data();
+    void refusedAccessIsReported();
+    void notStartedWhileAnotherCommandRuns();
+
+private:
+    std::unique_ptr<LoadedTables> m_shipped;
+};
+
+void TestProgramAll::initTestCase()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_shipped = loadShippedTables();
+    QVERIFY2(m_shipped->status.ok, m_shipped->status.describe().c_str());
+}
+
+void TestProgramAll::wholeRun()
+{
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    window.show();
+    auto *bar = window.findChild<QProgressBar *>("ProgressBar1");
+
+    bool runningAtMessage = false;
+    int barAtMessage = -1;
+    bool barShownAtMessage = false;
+    rig.dialogs.onCall = [&](const DialogCall &) {
+        runningAtMessage = rig.tables.ProgramAllRunning;
+        barAtMessage = bar->value();
+        barShownAtMessage = bar->isVisible();
+    };
+
+    QVERIFY(window.programAll());
+
+    // One message, at the very end, while the bar stands at 100 and the run
+    // still counts as running.
+    QCOMPARE(rig.dialogs.calls.size(), 1);
+    QCOMPARE(rig.dialogs.calls[0].kind, DialogCall::Information);
+    QCOMPARE(rig.dialogs.calls[0].text, QStringLiteral("Process ok!"));
+    QCOMPARE(rig.dialogs.calls[0].title, QStringLiteral("VEXTREL  VER1.2"));
+    QVERIFY(runningAtMessage);
+    QCOMPARE(barAtMessage, 100);
+    QVERIFY(barShownAtMessage);
+
+    // Every position reached the keyboard.
+    QCOMPARE(rig.keyboard.keys().size(), std::size_t(KeyCount));
+    QCOMPARE(rig.keyboard.locks().size(), std::size_t(LockCount));
+    QVERIFY(rig.keyboard.protocolErrors().empty());
+
+    // 180 ms before and after each of the 84 positions, 15 steps of 10 ms at the end.
+    QCOMPARE(std::count(rig.waits.begin(), rig.waits.end(), 180), 2 * (KeyCount + LockCount));
+    QCOMPARE(std::count(rig.waits.begin(), rig.waits.end(), 10), 15);
+
+    // Restored.
+    QVERIFY(!rig.tables.ProgramAllRunning);
+    QVERIFY(!window.programAllActive());
+    QVERIFY(bar->isHidden());
+    QCOMPARE(bar->value(), 0);
+    const ControlState after = controlState(window);
+    QCOMPARE(after.enabledButtons, KeyCount + LockCount);
+    QCOMPARE(after.enabledMenus, (QStringList {"filef", "Kdefine", "KeyLockDefine"}));
+    // The key tester is not there yet, so its item stays off.
+    QCOMPARE(
+        after.enabledActions,
+        (QStringList {"readf", "writef", "PrintToFile", "KeyDelaytime", "ProgramAll", "exitme"}));
+}
+
+void TestProgramAll::controlsAreOffDuringTheRun()
+{
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    window.show();
+    auto *bar = window.findChild<QProgressBar *>("ProgressBar1");
+
+    int checks = 0;
+    bool allOff = true;
+    bool barShown = true;
+    int dialogsDuring = 0;
+    rig.onWait = [&](int) {
+        ++checks;
+        const ControlState state = controlState(window);
+        allOff = allOff && state.enabledButtons == 0 && state.enabledActions.isEmpty()
+            && state.enabledMenus.isEmpty();
+        barShown = barShown && bar->isVisible();
+        if (checks == 50) {
+            // The user tries everything at once in the middle of the run.
+            QTest::mouseClick(window.Command2(12), Qt::LeftButton);
+            QTest::mouseClick(window.Cmd3(2), Qt::LeftButton);
+            for (const char *name : RunActions)
+                window.findChild<QAction *>(name)->trigger();
+            QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+            QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+            QVERIFY(!window.programAll()); // no second run
+            dialogsDuring = static_cast<int>(rig.dialogs.calls.size());
+        }
+    };
+    window.CurrentKey = 0;
+    QVERIFY(window.programAll());
+    QVERIFY(checks > 50);
+    QVERIFY(allOff);
+    QVERIFY(barShown);
+    QCOMPARE(dialogsDuring, 0);
+    QCOMPARE(window.CurrentKey, 0);
+    QCOMPARE(rig.dialogs.textsOf(DialogCall::Information), QStringList {"Process ok!"});
+    QCOMPARE(rig.dialogs.calls.size(), 1);
+}
+
+void TestProgramAll::closingIsRefusedDuringTheRun()
+{
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    window.show();
+    int attempts = 0;
+    int refused = 0;
+    rig.onWait = [&](int ms) {
+        // Now and then during the keys and lock positions, and at every step
+        // of the closing fill of the bar.
+        if (rig.waits.size() % 100 == 10 || ms == 10) {
+            ++attempts;
+            refused += !window.close();
+        }
+    };
+    // Also at the closing message: the run has not ended before it is acknowledged.
+    rig.dialogs.onCall = [&](const DialogCall &) {
+        ++attempts;
+        refused += !window.close();
+    };
+    QVERIFY(window.programAll());
+    QVERIFY(attempts >= 18);
+    QCOMPARE(refused, attempts);
+    QVERIFY(window.isVisible());
+    // Nothing was asked: the refusal is silent.
+    QCOMPARE(rig.dialogs.calls.size(), 1);
+    QCOMPARE(rig.dialogs.calls[0].text, QStringLiteral("Process ok!"));
+
+    // Afterwards the window closes as usual.
+    rig.dialogs.answers = {QMessageBox::No};
+    QVERIFY(window.close());
+}
+
+void TestProgramAll::progressValues()
+{
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    auto *bar = window.findChild<QProgressBar *>("ProgressBar1");
+    QList<int> values;
+    connect(bar, &QProgressBar::valueChanged, this, [&values](int v) { values << v; });
+    int barAtFirstWait = -1;
+    rig.onWait = [&](int) {
+        if (barAtFirstWait < 0)
+            barAtFirstWait = bar->value();
+    };
+    QVERIFY(window.programAll());
+
+    QCOMPARE(barAtFirstWait, 0);
+    // 1..78 after the keys, 79, 80..85 after the lock positions, then up
+    // to 100 in steps of one, then back to 0 when hidden.
+    QList<int> expected;
+    for (int v = 1; v <= 100; ++v)
+        expected << v;
+    expected << 0;
+    QCOMPARE(values, expected);
+}
+
+void TestProgramAll::refusedAccessIsReported_data()
+{
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("with a reason") << "no permission for the keyboard controller ports";
+    QTest::newRow("without a reason") << "";
+}
+
+void TestProgramAll::refusedAccessIsReported()
+{
+    QFETCH(QString, reason);
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    auto *bar = window.findChild<QProgressBar *>("ProgressBar1");
+    rig.keyboard.setAccessDenied(true, reason.toStdString());
+
+    QVERIFY(!window.programAll());
+    QCOMPARE(rig.dialogs.count(DialogCall::Information), 0); // never "Process ok!"
+    const QStringList errors = rig.dialogs.textsOf(DialogCall::Error);
+    QCOMPARE(errors.size(), 1);
+    if (!reason.isEmpty())
+        QVERIFY2(errors[0].contains(reason), qPrintable(errors[0]));
+    QVERIFY(rig.keyboard.keys().empty());
+    QVERIFY(rig.trace.dataBytes().empty());
+
+    QVERIFY(!rig.tables.ProgramAllRunning);
+    QVERIFY(bar->isHidden());
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(controlState(window).enabledButtons, KeyCount + LockCount);
+    QVERIFY(window.findChild<QAction *>("ProgramAll")->isEnabled());
+}
+
+void TestProgramAll::notStartedWhileAnotherCommandRuns()
+{
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    bool started = true;
+    rig.onWait = [&](int) {
+        if (rig.waits.size() == 1)
+            started = window.programAll();
+    };
+    QVERIFY(rig.link.SetKeyDelay(30).ok);
+    QVERIFY(!started);
+    QCOMPARE(rig.dialogs.count(DialogCall::Warning), 1);
+    QCOMPARE(rig.dialogs.count(DialogCall::Information), 0);
+    QCOMPARE(rig.keyboard.keyDelay(), std::optional<std::uint8_t>(30));
+    QVERIFY(rig.keyboard.keys().empty());
+    QVERIFY(!rig.tables.ProgramAllRunning);
+}
+
+QTEST_MAIN(TestProgramAll)
+#include "tst_programall.moc"

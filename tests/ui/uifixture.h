@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/tables.h"
+#include "link/emulatedkeyboard.h"
+#include "link/keyboardlink.h"
+#include "link/trace.h"
+#include "scripteddialogs.h"
+#include "ui/main/form7.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vextrel::test {
+
+// Tables loaded from the source tree's data folder. Check ok before use.
+struct LoadedTables
+{
+    KeyTables tables;
+    Status status;
+};
+std::unique_ptr<LoadedTables> loadShippedTables();
+
+// Everything a window needs, on the emulated keyboard: the link's waits
+// return at once (each is recorded and can run a hook, so a test can look at
+// the window in the middle of a run) and its port events go to trace.
+struct Rig
+{
+    explicit Rig(const KeyTables &initial);
+
+    KeyTables tables;
+    EmulatedKeyboard keyboard;
+    TraceRecorder trace;
+    KeyboardLink link {keyboard};
+    ScriptedDialogs dialogs;
+    std::vector<int> waits;
+    std::function<void(int ms)> onWait;
+
+    // The main window over these tables, built on first use.
+    Form7 &window();
+
+private:
+    std::unique_ptr<Form7> m_window;
+};
+
+QByteArray readFileBytes(const QString &path);
+bool writeFileBytes(const QString &path, const QByteArray &bytes);
+
+} // namespace vextrel::test
