@@ -15,6 +15,12 @@ struct ByteCase
     std::uint8_t expected;
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const ByteCase &c, std::ostream *out)
+{
+    *out << '"' << c.text << '"';
+}
+
 class TableByteTest : public ::testing::TestWithParam<ByteCase>
 {
 };

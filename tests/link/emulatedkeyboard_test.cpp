@@ -83,6 +83,12 @@ struct MalformedCase
     std::vector<std::string> problems;
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const MalformedCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class MalformedStreamTest : public ::testing::TestWithParam<MalformedCase>
 {
 };

@@ -42,6 +42,12 @@ struct StringCase
     Bytes expected;
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const StringCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class StringKeyTest : public ::testing::TestWithParam<StringCase>
 {
 };
@@ -128,6 +134,12 @@ struct MaskCase
     std::uint8_t masked; // written in step 2
     std::uint8_t after; // written in step 5
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const MaskCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class FrameMaskTest : public ::testing::TestWithParam<MaskCase>
 {
