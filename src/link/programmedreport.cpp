@@ -88,6 +88,11 @@ std::string describeProgrammedKeyboard(const EmulatedKeyboard &keyboard, const K
             text += "matrix " + hex2(matrix) + " (no key position) " + describeKey(tables, key)
                 + "\n";
     }
+    for (const auto &[lock, entry] : keyboard.locks()) {
+        if (lock < lockNumberByte(1) || lock > lockNumberByte(LockCount))
+            text += "lock byte " + hex2(lock) + " (no key-lock position) single " + hex2(entry.code)
+                + " " + hex2(entry.attr) + "\n";
+    }
     if (!keyboard.scanningEnabled())
         text += "warning: the keyboard was left with scanning disabled\n";
     for (const auto &problem : keyboard.protocolErrors())
