@@ -30,6 +30,7 @@ TEST(ProgrammedReport, NamesWhatEachPositionHolds)
     ASSERT_TRUE(h.link.ProgramKeyLock(tables, 3, 43, 0));
     ASSERT_TRUE(h.link.SetKeyDelay(90));
     ASSERT_TRUE(h.link.CommandFrame(std::vector<std::uint8_t> {0xEA, 0x7F, 0xE9, 0x44, 0x00}));
+    ASSERT_TRUE(h.link.ProgramKeyLock(tables, 12, 43, 0));
 
     const auto lines = reportLines(describeProgrammedKeyboard(h.keyboard, tables));
     ASSERT_EQ(lines.size(), 78u + 6u + 1u + 2u);
