@@ -1,5 +1,7 @@
 #include "app/cliprogress.h"
 
+#include "link/commandbytes.h"
+
 #include <numeric>
 #include <string>
 
@@ -48,8 +50,13 @@ void ProgressMeter::update(int value)
     int done = positionsDone(value);
     if (done > total)
         done = total;
-    const auto plannedDone = std::accumulate(m_planMs.begin(), m_planMs.begin() + done, 0LL);
-    const auto plannedLeft = std::accumulate(m_planMs.begin() + done, m_planMs.end(), 0LL);
+    auto plannedDone = std::accumulate(m_planMs.begin(), m_planMs.begin() + done, 0LL);
+    auto plannedLeft = std::accumulate(m_planMs.begin() + done, m_planMs.end(), 0LL);
+    // A position reports itself done before the wait that follows it.
+    if (done > 0 && done < total) {
+        plannedDone -= PositionDelayMs;
+        plannedLeft += PositionDelayMs;
+    }
     const double elapsed
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
     // Scale the plan by the pace so far: a run without waits shows no time left.
