@@ -156,7 +156,9 @@ int finishSession(Session &session, const LinkOptions &options, Command command,
     const bool traceOk = session.trace.close();
 
     if (interrupted) {
-        std::fputs("vextrel: interrupted; the keyboard may be partly programmed, run the command again\n", stderr);
+        std::fputs(
+            "vextrel: interrupted; the keyboard may be partly programmed, run the command again\n",
+            stderr);
         return ExitUserError;
     }
     if (!status) {
