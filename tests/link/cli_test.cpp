@@ -385,8 +385,9 @@ TEST(CliProgram, ExitStatuses)
         const ProcessResult run = vextrel(c.args, c.environment);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0] << " " << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        if (c.exitCode != 0)
+        if (c.exitCode != 0) {
             EXPECT_TRUE(run.out.empty()) << run.out;
+        }
     }
 }
 
