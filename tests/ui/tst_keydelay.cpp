@@ -54,6 +54,7 @@ void TestKeyDelay::layoutAndStart()
     QVERIFY(label);
     QCOMPARE(label->text(), QStringLiteral("Delay Time"));
     QCOMPARE(label->pos(), QPoint(32, 24));
+    QVERIFY(label->geometry().right() < 128); // clear of Text1 in any font
     auto *text1 = dialog.findChild<QLineEdit *>("Text1");
     QVERIFY(text1);
     QCOMPARE(text1->text(), QStringLiteral("1"));

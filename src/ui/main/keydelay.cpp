@@ -8,6 +8,7 @@
 #include "ui/main/userdialogs.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,7 +68,14 @@ keydelay::keydelay(KeyboardLink &link, UserDialogs &dialogs, QWidget *parent)
 
     m_label1 = new QLabel(QStringLiteral("Delay Time"), this);
     m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setFont(bigBold);
+    // The layout was drawn for a narrow face; where the system's fallback
+    // is wider, the label gives way so that it never runs under Text1.
+    QFont labelFont = bigBold;
+    const int labelRoom = fromTwips(1920 - 480) - 4;
+    while (QFontMetrics(labelFont).horizontalAdvance(m_label1->text()) > labelRoom
+           && labelFont.pointSizeF() > 7.0)
+        labelFont.setPointSizeF(labelFont.pointSizeF() - 0.5);
+    m_label1->setFont(labelFont);
     m_label1->move(fromTwips(480), fromTwips(360));
     m_label1->adjustSize();
 
