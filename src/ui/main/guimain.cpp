@@ -54,9 +54,9 @@ int runGuiWith(int argc, char **argv, const std::function<void(Form7 &)> &whenSh
     std::unique_ptr<PortAccess> port = makePortAccess(kind.toStdString(), &error);
     if (!port) {
         dialogs.error(nullptr, Form7::programTitle(),
-                      QObject::tr("Unknown keyboard port \"%1\": use sim (the emulated keyboard) "
-                                  "or hw (the keyboard controller).\n%2")
-                          .arg(kind, QString::fromLocal8Bit(error.c_str())));
+                      QObject::tr("Unknown keyboard port \"%1\".\n\nUse --port=sim for the "
+                                  "emulated keyboard or --port=hw for the keyboard controller.")
+                          .arg(kind));
         return ExitUsage;
     }
 
