@@ -10,20 +10,13 @@ namespace vextrel {
 
 namespace {
 
-std::string hex2(unsigned value)
-{
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", value & 0xFFu);
-    return text;
-}
-
 std::string byteList(const std::vector<std::uint8_t> &bytes)
 {
     std::string text;
     for (const auto byte : bytes) {
         if (!text.empty())
             text += ' ';
-        text += hex2(byte);
+        text += hexByte(byte);
     }
     return text;
 }
@@ -49,7 +42,7 @@ std::uint8_t EmulatedKeyboard::GetPortVal(std::uint16_t port)
 {
     std::uint8_t value = 0xFF; // what an unused port reads as
     if (!m_open)
-        note("read of port " + hex2(port) + " without port access");
+        note("read of port " + hexByte(port) + " without port access");
     else if (port == MaskPort)
         value = m_mask;
     if (m_trace)
@@ -62,7 +55,7 @@ void EmulatedKeyboard::SetPortVal(std::uint16_t port, std::uint8_t value)
     if (m_trace)
         m_trace->event(traceOut(port, value));
     if (!m_open) {
-        note("write of " + hex2(value) + " to port " + hex2(port)
+        note("write of " + hexByte(value) + " to port " + hexByte(port)
              + " without port access, ignored");
         return;
     }
@@ -70,10 +63,10 @@ void EmulatedKeyboard::SetPortVal(std::uint16_t port, std::uint8_t value)
         m_mask = value;
     } else if (port == DataPort) {
         if (!(m_mask & Irq1Bit))
-            note("byte " + hex2(value) + " sent while IRQ1 was not masked");
+            note("byte " + hexByte(value) + " sent while IRQ1 was not masked");
         receive(value);
     } else {
-        note("write of " + hex2(value) + " to port " + hex2(port) + " ignored");
+        note("write of " + hexByte(value) + " to port " + hexByte(port) + " ignored");
     }
 }
 
@@ -174,7 +167,7 @@ void EmulatedKeyboard::startCommand(std::uint8_t byte)
         m_address.reset();
         return;
     default:
-        note("byte " + hex2(byte) + " outside any command, ignored");
+        note("byte " + hexByte(byte) + " outside any command, ignored");
         return;
     }
     m_scanning = false; // the keyboard is being programmed until 0xF4
@@ -228,7 +221,7 @@ void EmulatedKeyboard::receive(std::uint8_t byte)
     case Phase::DelayEnd:
         m_phase = Phase::Idle;
         if (byte != ListEnd) {
-            note("key delay " + hex2(m_pending[0]) + " not followed by 00, discarded");
+            note("key delay " + hexByte(m_pending[0]) + " not followed by 00, discarded");
             startCommand(byte);
             return;
         }
@@ -270,19 +263,19 @@ std::string EmulatedKeyboard::describeContents() const
     if (m_keys.empty())
         text += "keys: none programmed\n";
     for (const auto &[matrix, key] : m_keys) {
-        text += "matrix " + hex2(matrix) + ": ";
+        text += "matrix " + hexByte(matrix) + ": ";
         if (key.isString)
-            text += "string " + hex2(key.attr) + ": "
+            text += "string " + hexByte(key.attr) + ": "
                 + (key.codes.empty() ? std::string("(no codes)") : byteList(key.codes));
         else
-            text += "code " + hex2(key.code) + " attribute " + hex2(key.attr);
+            text += "code " + hexByte(key.code) + " attribute " + hexByte(key.attr);
         text += "\n";
     }
     if (m_locks.empty())
         text += "key-lock positions: none programmed\n";
     for (const auto &[lock, entry] : m_locks)
-        text += "lock " + hex2(lock) + ": code " + hex2(entry.code) + " attribute "
-            + hex2(entry.attr) + "\n";
+        text += "lock " + hexByte(lock) + ": code " + hexByte(entry.code) + " attribute "
+            + hexByte(entry.attr) + "\n";
     for (const auto &problem : m_errors)
         text += "problem: " + problem + "\n";
     return text;

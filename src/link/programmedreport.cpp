@@ -1,6 +1,7 @@
 #include "link/programmedreport.h"
 
 #include "link/commandbytes.h"
+#include "link/trace.h"
 
 #include <cstdio>
 #include <set>
@@ -8,13 +9,6 @@
 namespace vextrel {
 
 namespace {
-
-std::string hex2(unsigned value)
-{
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", value & 0xFFu);
-    return text;
-}
 
 template<std::size_t N>
 std::string nameOf(const std::array<std::string, N> &bytes, const std::array<std::string, N> &names,
@@ -40,12 +34,12 @@ std::string attrName(const KeyTables &tables, std::uint8_t byte)
 std::string describeKey(const KeyTables &tables, const EmulatedKey &key)
 {
     if (!key.isString)
-        return "single " + hex2(key.code) + " " + hex2(key.attr) + " (" + codeName(tables, key.code)
-            + ", " + attrName(tables, key.attr) + ")";
+        return "single " + hexByte(key.code) + " " + hexByte(key.attr) + " ("
+            + codeName(tables, key.code) + ", " + attrName(tables, key.attr) + ")";
     std::string text = "string";
     std::string names;
     for (const auto code : key.codes) {
-        text += " " + hex2(code);
+        text += " " + hexByte(code);
         names += (names.empty() ? "" : " ") + codeName(tables, code);
     }
     if (key.codes.empty())
@@ -63,7 +57,7 @@ std::string describeProgrammedKeyboard(const EmulatedKeyboard &keyboard, const K
         const std::uint8_t matrix = tableByte(entryAt(tables.MatrixTable, key));
         usedMatrix.insert(matrix);
         char head[32];
-        std::snprintf(head, sizeof head, "key %2d [%s] ", key, hex2(matrix).c_str());
+        std::snprintf(head, sizeof head, "key %2d [%s] ", key, hexByte(matrix).c_str());
         text += head;
         const auto it = keyboard.keys().find(matrix);
         text += it == keyboard.keys().end() ? std::string("not programmed")
@@ -76,7 +70,7 @@ std::string describeProgrammedKeyboard(const EmulatedKeyboard &keyboard, const K
         if (it == keyboard.locks().end())
             text += "not programmed";
         else
-            text += "single " + hex2(it->second.code) + " " + hex2(it->second.attr) + " ("
+            text += "single " + hexByte(it->second.code) + " " + hexByte(it->second.attr) + " ("
                 + codeName(tables, it->second.code) + ", " + attrName(tables, it->second.attr)
                 + ")";
         text += "\n";
@@ -85,13 +79,13 @@ std::string describeProgrammedKeyboard(const EmulatedKeyboard &keyboard, const K
     text += "key delay " + (delay ? std::to_string(*delay) : std::string("not set")) + "\n";
     for (const auto &[matrix, key] : keyboard.keys()) {
         if (!usedMatrix.contains(matrix))
-            text += "matrix " + hex2(matrix) + " (no key position) " + describeKey(tables, key)
+            text += "matrix " + hexByte(matrix) + " (no key position) " + describeKey(tables, key)
                 + "\n";
     }
     for (const auto &[lock, entry] : keyboard.locks()) {
         if (lock < lockNumberByte(1) || lock > lockNumberByte(LockCount))
-            text += "lock byte " + hex2(lock) + " (no key-lock position) single " + hex2(entry.code)
-                + " " + hex2(entry.attr) + "\n";
+            text += "lock byte " + hexByte(lock) + " (no key-lock position) single "
+                + hexByte(entry.code) + " " + hexByte(entry.attr) + "\n";
     }
     if (!keyboard.scanningEnabled())
         text += "warning: the keyboard was left with scanning disabled\n";

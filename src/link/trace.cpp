@@ -36,6 +36,13 @@ int hexValue(char c)
 
 } // namespace
 
+std::string hexByte(unsigned value)
+{
+    std::string text;
+    appendHex2(text, value & 0xFFu);
+    return text;
+}
+
 std::string traceIn(std::uint16_t port, std::uint8_t value)
 {
     return portLine("in", port, value);

@@ -43,6 +43,9 @@ private:
     bool m_failed = false;
 };
 
+// A byte as two upper-case hexadecimal digits ("0A", "F4").
+std::string hexByte(unsigned value);
+
 std::string traceIn(std::uint16_t port, std::uint8_t value);
 std::string traceOut(std::uint16_t port, std::uint8_t value);
 std::string traceWait(int ms);
