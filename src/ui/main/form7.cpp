@@ -29,7 +29,7 @@ constexpr int ClientHeight = 8310;
 
 const char *const TestKeyUnavailable = "The key tester is not available yet.";
 
-struct PictureSpec
+struct PictureLayout
 {
     const char *name;
     int x, y, width, height; // twips
@@ -41,7 +41,7 @@ struct PictureSpec
 };
 
 // The toolbar strip, left to right.
-const PictureSpec Pictures[6] = {
+const PictureLayout Pictures[6] = {
     {"Img1", 795, 480, 360, 345, "Read Setting From File", "Label1", "Open File", "document-open",
      QStyle::SP_DialogOpenButton},
     {"Image1", 1755, 480, 360, 345, "Write Setting To File", "Label2", "Save File", "document-save",
@@ -186,25 +186,25 @@ void Form7::buildToolbar(QWidget *client)
     QFont regular = font();
     regular.setPointSizeF(8.0);
     for (int k = 0; k < 6; ++k) {
-        const PictureSpec &spec = Pictures[k];
+        const PictureLayout &layout = Pictures[k];
         auto *picture = new ToolbarPicture(client);
-        picture->setObjectName(QString::fromLatin1(spec.name));
-        picture->setGeometry(twipsRect(spec.x, spec.y, spec.width, spec.height));
-        picture->setToolTip(QString::fromLatin1(spec.tooltip));
-        picture->setAccessibleName(QString::fromLatin1(spec.labelText));
-        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(spec.themeIcon),
-                                            style()->standardIcon(spec.fallbackIcon));
+        picture->setObjectName(QString::fromLatin1(layout.name));
+        picture->setGeometry(twipsRect(layout.x, layout.y, layout.width, layout.height));
+        picture->setToolTip(QString::fromLatin1(layout.tooltip));
+        picture->setAccessibleName(QString::fromLatin1(layout.labelText));
+        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(layout.themeIcon),
+                                            style()->standardIcon(layout.fallbackIcon));
         const int side = qMin(picture->width(), picture->height()) - 1;
         picture->setPixmap(icon.pixmap(QSize(side, side), devicePixelRatioF()));
         m_pictures[k] = picture;
 
-        auto *label = new QLabel(QString::fromLatin1(spec.labelText), client);
-        label->setObjectName(QString::fromLatin1(spec.labelName));
+        auto *label = new QLabel(QString::fromLatin1(layout.labelText), client);
+        label->setObjectName(QString::fromLatin1(layout.labelName));
         label->setFont(regular);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         // Centred under the picture, but never out of the strip that the
         // progress bar covers.
-        const int centre = spec.x + spec.width / 2;
+        const int centre = layout.x + layout.width / 2;
         const int left = qBound(StripLeft, centre - LabelWidth / 2, StripRight - LabelWidth);
         label->setGeometry(twipsRect(left, LabelTop, LabelWidth, LabelHeight));
         m_pictureLabels[k] = label;
