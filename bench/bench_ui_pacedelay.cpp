@@ -1,29 +1,16 @@
 // The GUI's paced wait: how far past the asked interval a wait of 100 ms
 // ends, and how much processor time the waiting costs.
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_ui_pacedelay [count]
+#include "cputime.h"
 #include "ui/main/eventloopwait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-namespace {
-
-double cpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

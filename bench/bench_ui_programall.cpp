@@ -5,6 +5,7 @@
 // scale > 1 divides every wait (a quick look; the processor share then grows
 // by about that factor). The full run lasts a little over a minute.
 #include "core/tables.h"
+#include "cputime.h"
 #include "link/emulatedkeyboard.h"
 #include "link/keyboardlink.h"
 #include "ui/main/eventloopwait.h"
@@ -17,21 +18,11 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-
-double cpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // Answers everything at once and counts the messages.
 class QuietDialogs : public vextrel::UserDialogs

@@ -3,6 +3,7 @@
 #include "core/captions.h"
 #include "core/tables.h"
 #include "link/keyboardlink.h"
+#include "ui/common/systemtext.h"
 #include "ui/common/twips.h"
 #include "ui/main/keybutton.h"
 #include "ui/main/toolbarpicture.h"
@@ -325,8 +326,7 @@ void Form7::buildStatusLine()
     m_backendLabel = new QLabel(line);
     m_backendLabel->setObjectName(QStringLiteral("backendStatus"));
     const std::string where = m_link.port().describe();
-    m_backendLabel->setText(
-        QString::fromLocal8Bit(where.data(), static_cast<qsizetype>(where.size())));
+    m_backendLabel->setText(fromSystemText(where));
     if (m_link.port().isHardware()) {
         // Bytes go to the real keyboard controller: make that unmistakable.
         QFont bold = m_backendLabel->font();

@@ -5,6 +5,7 @@
 #include "core/settingsfile.h"
 #include "core/tables.h"
 #include "ui/common/fspath.h"
+#include "ui/common/systemtext.h"
 #include "ui/main/userdialogs.h"
 
 #include <QDir>
@@ -12,16 +13,6 @@
 #include <QStatusBar>
 
 namespace vextrel {
-
-namespace {
-
-QString statusText(const Status &status)
-{
-    const std::string text = status.describe();
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 Form7::FileOutcome Form7::readFile()
 {

@@ -3,6 +3,7 @@
 
 #include "core/tables.h"
 #include "link/keyboardlink.h"
+#include "ui/common/systemtext.h"
 #include "ui/main/keydelay.h"
 #include "ui/main/userdialogs.h"
 
@@ -49,11 +50,10 @@ bool Form7::programAll()
         m_progress->setValue(100);
         m_dialogs.information(this, programTitle(), QStringLiteral("Process ok!"));
     } else {
-        const std::string reason = status.describe();
         m_dialogs.error(
             this, programTitle(),
             tr("Program All stopped: the keyboard has not been completely programmed.\n\n%1")
-                .arg(QString::fromLocal8Bit(reason.data(), static_cast<qsizetype>(reason.size()))));
+                .arg(statusText(status)));
     }
 
     m_tables.ProgramAllRunning = false;

@@ -5,6 +5,7 @@
 #include "link/keyboardlink.h"
 #include "ui/common/centerform.h"
 #include "ui/common/fspath.h"
+#include "ui/common/systemtext.h"
 #include "ui/main/eventloopwait.h"
 #include "ui/main/form7.h"
 #include "ui/main/userdialogs.h"
@@ -66,7 +67,7 @@ int runGuiWith(int argc, char **argv, const std::function<void(Form7 &)> &whenSh
         const std::string reason = loaded.describe();
         dialogs.error(nullptr, Form7::programTitle(),
                       QObject::tr("The program cannot start without its table files.\n\n%1")
-                          .arg(QString::fromLocal8Bit(reason.c_str())));
+                          .arg(fromSystemText(reason)));
         return ExitUserError;
     }
 

@@ -2,6 +2,7 @@
 
 #include "link/keyboardlink.h"
 #include "ui/common/centerform.h"
+#include "ui/common/systemtext.h"
 #include "ui/common/twips.h"
 #include "ui/main/animationframes.h"
 #include "ui/main/form7.h"
@@ -186,11 +187,8 @@ void keydelay::setDelay()
     m_sending = false;
 
     if (!status.ok) {
-        const std::string reason = status.describe();
-        m_dialogs.error(
-            this, Form7::programTitle(),
-            tr("The key delay was not set.\n\n%1")
-                .arg(QString::fromLocal8Bit(reason.data(), static_cast<qsizetype>(reason.size()))));
+        m_dialogs.error(this, Form7::programTitle(),
+                        tr("The key delay was not set.\n\n%1").arg(statusText(status)));
         return;
     }
     m_dialogs.information(this, Form7::programTitle(), QStringLiteral("Set OK!"));
