@@ -181,12 +181,17 @@ Status ReadSettingsFile(KeyTables &tables, const std::filesystem::path &path)
     std::string bytes;
     if (Status status = readFileBytes(path, bytes); !status)
         return status;
+    return parseSettings(tables, bytes, path.string());
+}
+
+Status parseSettings(KeyTables &tables, std::string_view bytes, const std::string &fileName)
+{
     const auto lines = splitLines(bytes);
 
     // Parse into copies; the tables change only when the whole file is sound.
     auto keys = tables.KeyTable;
     auto locks = tables.LockTable;
-    SettingsParser parser(path.string(), lines);
+    SettingsParser parser(fileName, lines);
     for (int p = 1; p <= KeyCount; ++p) {
         if (Status status = parser.parseRecord(keys[static_cast<std::size_t>(p)], true); !status)
             return status;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vextrel {
@@ -16,6 +17,10 @@ inline constexpr int SettingsLineCount = (KeyCount + LockCount) * SettingsRecord
 // parsed completely first: on any failure the tables are left exactly as they
 // were and the status names the file, the line and what was wrong.
 Status ReadSettingsFile(KeyTables &tables, const std::filesystem::path &path);
+
+// The same for the bytes of a settings file already in memory; fileName is
+// only used to name the file in a failure.
+Status parseSettings(KeyTables &tables, std::string_view bytes, const std::string &fileName);
 
 // Writes the tables as a settings file (CR LF). Writes a temporary file in the
 // same folder and renames it over the target, so a failure leaves any old

@@ -43,12 +43,17 @@ Status LoadTableFile(const std::filesystem::path &path, std::span<std::string> t
     std::string bytes;
     if (Status status = readFileBytes(path, bytes); !status)
         return status;
+    parseTableFile(bytes, table);
+    return Status::success();
+}
+
+void parseTableFile(std::string_view bytes, std::span<std::string> table)
+{
     const int lastIndex = static_cast<int>(table.size()) - 1;
     for (std::string_view line : splitLines(bytes)) {
         if (auto entry = parseTableLine(line, lastIndex))
             table[static_cast<std::size_t>(entry->index)] = std::move(entry->value);
     }
-    return Status::success();
 }
 
 } // namespace vextrel

@@ -27,4 +27,7 @@ std::optional<TableLine> parseTableLine(std::string_view line, int lastIndex);
 // Fails only when the file cannot be read (the status names it).
 Status LoadTableFile(const std::filesystem::path &path, std::span<std::string> table);
 
+// The same for the bytes of a table file already in memory.
+void parseTableFile(std::string_view bytes, std::span<std::string> table);
+
 } // namespace vextrel
