@@ -41,6 +41,7 @@ struct CaptionCase
 } // namespace
 
 Q_DECLARE_METATYPE(CaptionCase)
+Q_DECLARE_METATYPE(vextrel::test::ScriptedAnswer)
 
 class TestForm7 : public QObject
 {
@@ -402,35 +403,42 @@ void TestForm7::testKeyIsNotOfferedYet()
 
 void TestForm7::closingAsks_data()
 {
-    QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+    QTest::addColumn<QList<ScriptedAnswer>>("answers");
     QTest::addColumn<QString>("fileName"); // "" cancels the dialog; "-" no dialog expected
     QTest::addColumn<bool>("fileExists");
     QTest::addColumn<bool>("closed");
     QTest::addColumn<bool>("written");
     QTest::addColumn<int>("errors");
 
-    using B = QMessageBox::StandardButton;
-    QTest::newRow("No closes without saving")
-        << QList<B> {B::No} << "-" << false << true << false << 0;
-    QTest::newRow("Yes saves then closes")
-        << QList<B> {B::Yes} << "new.txt" << false << true << true << 0;
+    using A = QList<ScriptedAnswer>;
+    const ScriptedAnswer yes = QMessageBox::Yes;
+    const ScriptedAnswer no = QMessageBox::No;
+    const ScriptedAnswer cancel = QMessageBox::Cancel;
+    const ScriptedAnswer esc = ScriptedAnswer::escape();
+    const ScriptedAnswer closeBox = ScriptedAnswer::closeBox();
+    QTest::newRow("No closes without saving") << A {no} << "-" << false << true << false << 0;
+    QTest::newRow("Yes saves then closes") << A {yes} << "new.txt" << false << true << true << 0;
     QTest::newRow("Yes then cancelled dialog closes anyway")
-        << QList<B> {B::Yes} << "" << false << true << false << 0;
+        << A {yes} << "" << false << true << false << 0;
     QTest::newRow("Yes, overwrite Yes, closes")
-        << QList<B> {B::Yes, B::Yes} << "old.txt" << true << true << true << 0;
+        << A {yes, yes} << "old.txt" << true << true << true << 0;
     QTest::newRow("Yes, overwrite declined keeps the window")
-        << QList<B> {B::Yes, B::No} << "old.txt" << true << false << false << 0;
+        << A {yes, no} << "old.txt" << true << false << false << 0;
     QTest::newRow("Yes, overwrite cancelled keeps the window")
-        << QList<B> {B::Yes, B::Cancel} << "old.txt" << true << false << false << 0;
+        << A {yes, cancel} << "old.txt" << true << false << false << 0;
+    QTest::newRow("Yes, Esc on overwrite is Cancel and keeps the window")
+        << A {yes, esc} << "old.txt" << true << false << false << 0;
     QTest::newRow("Yes, failed write keeps the window")
-        << QList<B> {B::Yes} << "no-such-folder/new.txt" << false << false << false << 1;
-    QTest::newRow("dismissed question keeps the window")
-        << QList<B> {B::NoButton} << "-" << false << false << false << 0;
+        << A {yes} << "no-such-folder/new.txt" << false << false << false << 1;
+    // Dismissing the question is not a No: nothing is written and nothing is lost.
+    QTest::newRow("Esc keeps the window") << A {esc} << "-" << false << false << false << 0;
+    QTest::newRow("close box keeps the window")
+        << A {closeBox} << "-" << false << false << false << 0;
 }
 
 void TestForm7::closingAsks()
 {
-    QFETCH(QList<QMessageBox::StandardButton>, answers);
+    QFETCH(QList<ScriptedAnswer>, answers);
     QFETCH(QString, fileName);
     QFETCH(bool, fileExists);
     QFETCH(bool, closed);
@@ -460,6 +468,14 @@ void TestForm7::closingAsks()
     QCOMPARE(first.title, QStringLiteral("VEXTREL  VER1.2"));
     QCOMPARE(first.text, QStringLiteral("Want to save setting to file?"));
     QCOMPARE(first.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(first.defaultButton, QMessageBox::Yes);
+    QCOMPARE(first.escapeButton, UserDialogs::EscapeDismisses);
+    const QList<DialogCall> questions = rig.dialogs.callsOf(DialogCall::Question);
+    if (questions.size() > 1) { // the overwrite question: Esc is its Cancel
+        QCOMPARE(questions[1].escapeButton, QMessageBox::Cancel);
+        QCOMPARE(questions[1].defaultButton, QMessageBox::Yes);
+    }
+    QCOMPARE(rig.dialogs.count(DialogCall::SaveFile), fileName == "-" ? 0 : 1);
     QCOMPARE(rig.dialogs.count(DialogCall::Error), errors);
     QCOMPARE(window.SettingsSaved, written);
     if (!path.isEmpty() && path != "-") {
@@ -468,6 +484,11 @@ void TestForm7::closingAsks()
             QCOMPARE(now, QByteArray::fromStdString(formatSettings(rig.tables)));
         else if (fileExists)
             QCOMPARE(now, oldBytes); // untouched
+    }
+    if (!closed) { // still usable: an explicit No then ends it
+        rig.dialogs.answers = {QMessageBox::No};
+        QVERIFY(window.close());
+        QCOMPARE(rig.dialogs.unexpected(), 0);
     }
 }
 

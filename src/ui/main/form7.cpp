@@ -408,9 +408,11 @@ void Form7::closeEvent(QCloseEvent *event)
         return;
     }
     if (!SettingsSaved) {
+        // Only an explicit No discards the work: Esc and the question's close
+        // box dismiss it, and the window stays open.
         const auto answer = m_dialogs.question(
             this, programTitle(), QStringLiteral("Want to save setting to file?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, UserDialogs::EscapeDismisses);
         if (answer == QMessageBox::Yes) {
             switch (writeFile()) {
             case FileOutcome::Done:
