@@ -29,7 +29,7 @@ class QuietDialogs : public vextrel::UserDialogs
 {
 public:
     QMessageBox::StandardButton question(QWidget *, const QString &, const QString &,
-                                         QMessageBox::StandardButtons,
+                                         QMessageBox::StandardButtons, QMessageBox::StandardButton,
                                          QMessageBox::StandardButton) override
     {
         return QMessageBox::No;

@@ -26,25 +26,70 @@ int ScriptedDialogs::messageBoxCount() const
         + count(DialogCall::Error) + count(DialogCall::Message);
 }
 
-void ScriptedDialogs::record(DialogCall::Kind kind, const QString &title, const QString &text,
-                             QMessageBox::StandardButtons buttons)
+void ScriptedDialogs::record(const DialogCall &call)
 {
-    calls.append(DialogCall {kind, title, text, buttons});
+    calls.append(call);
     if (onCall)
         onCall(calls.last());
+}
+
+void ScriptedDialogs::record(DialogCall::Kind kind, const QString &title, const QString &text)
+{
+    record(DialogCall {kind, title, text, QMessageBox::NoButton});
+}
+
+void ScriptedDialogs::flagUnexpected(const QString &why)
+{
+    ++m_unexpected;
+    qWarning("ScriptedDialogs: %s", qPrintable(why));
 }
 
 QMessageBox::StandardButton ScriptedDialogs::question(QWidget *, const QString &title,
                                                       const QString &text,
                                                       QMessageBox::StandardButtons buttons,
-                                                      QMessageBox::StandardButton)
+                                                      QMessageBox::StandardButton defaultButton,
+                                                      QMessageBox::StandardButton escapeButton)
 {
-    record(DialogCall::Question, title, text, buttons);
+    DialogCall call {DialogCall::Question, title, text, buttons};
+    call.defaultButton = defaultButton;
+    call.escapeButton = escapeButton;
+    const qsizetype index = calls.size();
+    record(call);
+
+    const bool hasEscapeButton = escapeButton != EscapeDismisses;
+    if (hasEscapeButton && !buttons.testFlag(escapeButton))
+        flagUnexpected(
+            QStringLiteral("the escape button of \"%1\" is not one of its buttons").arg(text));
+    if (defaultButton != QMessageBox::NoButton && !buttons.testFlag(defaultButton))
+        flagUnexpected(
+            QStringLiteral("the default button of \"%1\" is not one of its buttons").arg(text));
+
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
     if (answers.isEmpty()) {
-        ++m_unexpected;
-        return QMessageBox::NoButton;
+        flagUnexpected(QStringLiteral("no answer scripted for \"%1\"").arg(text));
+    } else {
+        const ScriptedAnswer scripted = answers.takeFirst();
+        switch (scripted.action) {
+        case ScriptedAnswer::Click:
+            // testFlag(NoButton) holds only for a question without buttons.
+            if (!buttons.testFlag(scripted.button) || scripted.button == QMessageBox::NoButton)
+                flagUnexpected(QStringLiteral("\"%1\" has no button 0x%2")
+                                   .arg(text)
+                                   .arg(int(scripted.button), 0, 16));
+            answer = scripted.button;
+            break;
+        case ScriptedAnswer::Escape:
+        case ScriptedAnswer::CloseBox:
+            // As QtUserDialogs: the escape button if it is one of the
+            // buttons, otherwise the question is dismissed.
+            answer = hasEscapeButton && buttons.testFlag(escapeButton) ? escapeButton
+                                                                       : QMessageBox::NoButton;
+            break;
+        }
     }
-    return answers.takeFirst();
+    if (index < calls.size())
+        calls[index].answer = answer;
+    return answer;
 }
 
 void ScriptedDialogs::information(QWidget *, const QString &title, const QString &text)

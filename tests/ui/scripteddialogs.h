@@ -17,16 +17,51 @@ struct DialogCall
     QString title;
     QString text; // the message, the file dialog's start name, or the document path
     QMessageBox::StandardButtons buttons;
+    // Questions only: the button Enter presses, the one Esc and the close box
+    // press (UserDialogs::EscapeDismisses: none), and what the question answered.
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+};
+
+// A scripted reply to a question: a click on one of its buttons, or Esc, or
+// the message box's close box. Esc and the close box answer what the real
+// message box answers for that question: its escape button, or NoButton when
+// the question has none.
+struct ScriptedAnswer
+{
+    enum Action { Click, Escape, CloseBox };
+
+    // Implicit, so that a script reads answers = {QMessageBox::Yes, ...}.
+    ScriptedAnswer(QMessageBox::StandardButton button)
+        : action(Click)
+        , button(button)
+    {
+    }
+    static ScriptedAnswer escape() { return ScriptedAnswer(Escape); }
+    static ScriptedAnswer closeBox() { return ScriptedAnswer(CloseBox); }
+
+    Action action;
+    QMessageBox::StandardButton button = QMessageBox::NoButton; // for Click
+
+private:
+    explicit ScriptedAnswer(Action action)
+        : action(action)
+    {
+    }
 };
 
 // Answers every dialog from scripts filled by the test and records what was
 // asked, so that widget tests never block on a modal window. A question or a
 // file dialog with nothing left in its script counts as unexpected, is
-// answered NoButton / cancelled, and the test can check unexpected().
+// answered NoButton / cancelled, and the test can check unexpected(). So does
+// a scripted click on a button that the question does not show, and a
+// question whose escape button is not one of its buttons: the real message
+// box could not give that answer.
 class ScriptedDialogs : public UserDialogs
 {
 public:
-    QList<QMessageBox::StandardButton> answers; // for questions, in order
+    QList<ScriptedAnswer> answers; // for questions, in order
     QStringList fileNames; // for file dialogs, in order; "" cancels
     bool openDocumentSucceeds = true;
     // Runs as each dialog is shown, before it is answered.
@@ -43,7 +78,8 @@ public:
 
     QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
                                          QMessageBox::StandardButtons buttons,
-                                         QMessageBox::StandardButton defaultButton) override;
+                                         QMessageBox::StandardButton defaultButton,
+                                         QMessageBox::StandardButton escapeButton) override;
     void information(QWidget *parent, const QString &title, const QString &text) override;
     void warning(QWidget *parent, const QString &title, const QString &text) override;
     void error(QWidget *parent, const QString &title, const QString &text) override;
@@ -53,8 +89,9 @@ public:
     bool openDocument(const QString &path) override;
 
 private:
-    void record(DialogCall::Kind kind, const QString &title, const QString &text,
-                QMessageBox::StandardButtons buttons = QMessageBox::NoButton);
+    void record(const DialogCall &call);
+    void record(DialogCall::Kind kind, const QString &title, const QString &text);
+    void flagUnexpected(const QString &why);
     QString nextFileName();
     int m_unexpected = 0;
 };

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -41,6 +42,8 @@ struct CaptionCase
 } // namespace
 
 Q_DECLARE_METATYPE(CaptionCase)
+Q_DECLARE_METATYPE(QList<CaptionCase>)
+Q_DECLARE_METATYPE(vextrel::test::ScriptedAnswer)
 
 class TestForm7 : public QObject
 {
@@ -58,6 +61,12 @@ private slots:
     void captionsAfterReadFile_data();
     void captionsAfterReadFile();
     void keyTooltipsAreNumbers();
+
+    void shrunkCaptionsShareOneSize_data();
+    void shrunkCaptionsShareOneSize();
+    void captionSizesFollowRefreshkb();
+    void captionSetDirectlyIsFittedBeforePainting();
+    void keyLockCaptionIsInset();
 
     void clickSelectsAndClearsSaved_data();
     void clickSelectsAndClearsSaved();
@@ -299,6 +308,199 @@ void TestForm7::keyTooltipsAreNumbers()
         QVERIFY(rig.window().Cmd3(i)->toolTip().isEmpty());
 }
 
+namespace {
+
+// The caption sizes of the 78 key buttons or the 6 key-lock buttons.
+QList<qreal> captionSizes(Form7 &window, Target target)
+{
+    QList<qreal> sizes;
+    if (target == Target::Key) {
+        for (int n = 1; n <= KeyCount; ++n)
+            sizes << window.Command2(n)->captionPointSize();
+    } else {
+        for (int i = 1; i <= LockCount; ++i)
+            sizes << window.Cmd3(i)->captionPointSize();
+    }
+    return sizes;
+}
+
+// The one reduced size of a group, 0 when nothing is reduced; -1 when the
+// group shows more than the normal size and one reduced size.
+qreal sharedReducedSize(const QList<qreal> &sizes, qreal normal)
+{
+    qreal shared = 0;
+    for (const qreal size : sizes) {
+        if (size == normal)
+            continue;
+        if (size > normal || (shared > 0 && size != shared))
+            return -1;
+        shared = size;
+    }
+    return shared;
+}
+
+} // namespace
+
+void TestForm7::shrunkCaptionsShareOneSize_data()
+{
+    QTest::addColumn<QList<CaptionCase>>("changes");
+    QTest::addColumn<QList<int>>("shrunkKeys"); // captions far too long for the normal size
+    QTest::addColumn<QList<int>>("normalKeys");
+    QTest::addColumn<QList<int>>("shrunkLocks");
+    QTest::addColumn<QList<int>>("normalLocks");
+
+    const QString pageDown = QStringLiteral("PAGE DOWN key ( not numeric part )");
+    const QString endKey = QStringLiteral("END  key   ( not numeric part )");
+    const QString pageUp = QStringLiteral("PAGE UP key   ( not numeric part )");
+    const QString function = QStringLiteral("Win95 Function");
+
+    // The shipped grid: short names at the normal size; whatever the
+    // bottom row's two-line captions need, they need it together.
+    QTest::newRow("shipped") << QList<CaptionCase> {} << QList<int> {} << QList<int> {1, 14, 30}
+                             << QList<int> {} << QList<int> {1, 2, 3, 4, 5, 6};
+    QTest::newRow("long names in the grid")
+        << QList<CaptionCase> {{Target::Key, 40, pageDown, 0, false},
+                               {Target::Key, 41, endKey, 0, false},
+                               {Target::Key, 42, function, 0, false}}
+        << QList<int> {40, 41, 42} << QList<int> {1, 14, 30} << QList<int> {}
+        << QList<int> {1, 2, 3, 4, 5, 6};
+    QTest::newRow("long names in the key lock")
+        << QList<CaptionCase> {{Target::Lock, 1, pageUp, 0, false},
+                               {Target::Lock, 2, function, 0, false}}
+        << QList<int> {} << QList<int> {1, 14, 30} << QList<int> {1, 2} << QList<int> {3, 4, 5, 6};
+}
+
+void TestForm7::shrunkCaptionsShareOneSize()
+{
+    QFETCH(QList<CaptionCase>, changes);
+    QFETCH(QList<int>, shrunkKeys);
+    QFETCH(QList<int>, normalKeys);
+    QFETCH(QList<int>, shrunkLocks);
+    QFETCH(QList<int>, normalLocks);
+
+    KeyTables tables = m_shipped->tables;
+    for (const CaptionCase &change : changes)
+        apply(tables, change);
+    Rig rig(tables);
+    Form7 &window = rig.window();
+    Rig shippedRig(m_shipped->tables);
+    const QList<qreal> shippedKeys = captionSizes(shippedRig.window(), Target::Key);
+
+    for (const Target target : {Target::Key, Target::Lock}) {
+        KeyButton *first = target == Target::Key ? window.Command2(1) : window.Cmd3(1);
+        const qreal normal = first->normalPointSize();
+        QVERIFY(normal > 0);
+        const QList<qreal> sizes = captionSizes(window, target);
+        const qreal shared = sharedReducedSize(sizes, normal);
+        QVERIFY2(shared >= 0, "more than one reduced caption size in a group");
+        const QList<int> &shrunk = target == Target::Key ? shrunkKeys : shrunkLocks;
+        const QList<int> &kept = target == Target::Key ? normalKeys : normalLocks;
+        for (const int position : shrunk)
+            QVERIFY2(sizes[position - 1] < normal, qPrintable(QString::number(position)));
+        for (const int position : kept)
+            QCOMPARE(sizes[position - 1], normal);
+    }
+
+    const qreal normal = window.Command2(1)->normalPointSize();
+    const qreal shippedShared = sharedReducedSize(shippedKeys, normal);
+    const QList<qreal> keys = captionSizes(window, Target::Key);
+    if (shrunkKeys.isEmpty()) {
+        // The key lock's captions leave the grid's sizes alone.
+        QCOMPARE(keys, shippedKeys);
+    } else if (shippedShared > 0) {
+        // A harder caption takes every reduced caption of the grid down
+        // with it, the shipped bottom row's too.
+        QVERIFY(keys[40 - 1] < shippedShared);
+        for (int n = 1; n <= KeyCount; ++n) {
+            if (shippedKeys[n - 1] < normal)
+                QCOMPARE(keys[n - 1], keys[40 - 1]);
+        }
+    }
+}
+
+void TestForm7::captionSizesFollowRefreshkb()
+{
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    const qreal normal = window.Command2(1)->normalPointSize();
+    const QList<qreal> shipped = captionSizes(window, Target::Key);
+
+    // Long names at three keys: the reduced size follows the hardest.
+    for (const CaptionCase &change :
+         {CaptionCase {Target::Key, 5, "PAGE DOWN key ( not numeric part )", 0, false},
+          CaptionCase {Target::Key, 6, "Win95 Function", 0, false},
+          CaptionCase {Target::Lock, 6, "Win95 Function", 0, false}})
+        apply(rig.tables, change);
+    window.Refreshkb();
+    const QList<qreal> longNames = captionSizes(window, Target::Key);
+    QVERIFY(longNames[4] < normal);
+    QCOMPARE(longNames[5], longNames[4]);
+    QVERIFY(sharedReducedSize(longNames, normal) > 0);
+    QVERIFY(window.Cmd3(6)->captionPointSize() < normal);
+
+    // Every key and lock short again: everything back at the normal size.
+    const int f1 = FindCodeIndex(rig.tables, "F1");
+    for (int n = 1; n <= KeyCount; ++n) {
+        rig.tables.KeyTable[n].CodeIndex = static_cast<std::int16_t>(f1);
+        rig.tables.KeyTable[n].IsString = false;
+    }
+    for (int i = 1; i <= LockCount; ++i)
+        rig.tables.LockTable[i].CodeIndex = static_cast<std::int16_t>(f1);
+    window.Refreshkb();
+    QCOMPARE(sharedReducedSize(captionSizes(window, Target::Key), normal), 0.0);
+    QCOMPARE(sharedReducedSize(captionSizes(window, Target::Lock), normal), 0.0);
+
+    rig.tables = m_shipped->tables;
+    window.Refreshkb();
+    QCOMPARE(captionSizes(window, Target::Key), shipped);
+}
+
+// The editors write a caption straight into a button; it is fitted with its
+// group before it is shown.
+void TestForm7::captionSetDirectlyIsFittedBeforePainting()
+{
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    KeyButton *key = window.Command2(1);
+    const qreal normal = key->normalPointSize();
+    QCOMPARE(key->captionPointSize(), normal);
+
+    key->setText(QStringLiteral("PAGE DOWN key ( not numeric part )"));
+    window.findChild<QGroupBox *>("Frame1")->grab(); // paints every key
+    QVERIFY(key->captionPointSize() < normal);
+    const QList<qreal> sizes = captionSizes(window, Target::Key);
+    QCOMPARE(sharedReducedSize(sizes, normal), key->captionPointSize());
+
+    key->setText(QStringLiteral("ESC"));
+    window.findChild<QGroupBox *>("Frame1")->grab();
+    QCOMPARE(key->captionPointSize(), normal);
+}
+
+void TestForm7::keyLockCaptionIsInset()
+{
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *frame2 = window.findChild<QGroupBox *>("Frame2");
+    QVERIFY(frame2);
+    QStyleOptionGroupBox option;
+    option.initFrom(frame2);
+    option.text = frame2->title();
+    option.textAlignment = frame2->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect title = frame2->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                        QStyle::SC_GroupBoxLabel, frame2);
+    const int margin = frame2->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, &option, frame2);
+    QVERIFY(margin > 0);
+    QVERIFY2(title.left() >= margin, qPrintable(QString::number(title.left())));
+    QVERIFY(frame2->rect().contains(title));
+    // The buttons in the frame keep the application's style.
+    QCOMPARE(window.Cmd3(1)->style(), QApplication::style());
+}
+
 void TestForm7::clickSelectsAndClearsSaved_data()
 {
     QTest::addColumn<bool>("lock");
@@ -402,35 +604,42 @@ void TestForm7::testKeyIsNotOfferedYet()
 
 void TestForm7::closingAsks_data()
 {
-    QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+    QTest::addColumn<QList<ScriptedAnswer>>("answers");
     QTest::addColumn<QString>("fileName"); // "" cancels the dialog; "-" no dialog expected
     QTest::addColumn<bool>("fileExists");
     QTest::addColumn<bool>("closed");
     QTest::addColumn<bool>("written");
     QTest::addColumn<int>("errors");
 
-    using B = QMessageBox::StandardButton;
-    QTest::newRow("No closes without saving")
-        << QList<B> {B::No} << "-" << false << true << false << 0;
-    QTest::newRow("Yes saves then closes")
-        << QList<B> {B::Yes} << "new.txt" << false << true << true << 0;
+    using A = QList<ScriptedAnswer>;
+    const ScriptedAnswer yes = QMessageBox::Yes;
+    const ScriptedAnswer no = QMessageBox::No;
+    const ScriptedAnswer cancel = QMessageBox::Cancel;
+    const ScriptedAnswer esc = ScriptedAnswer::escape();
+    const ScriptedAnswer closeBox = ScriptedAnswer::closeBox();
+    QTest::newRow("No closes without saving") << A {no} << "-" << false << true << false << 0;
+    QTest::newRow("Yes saves then closes") << A {yes} << "new.txt" << false << true << true << 0;
     QTest::newRow("Yes then cancelled dialog closes anyway")
-        << QList<B> {B::Yes} << "" << false << true << false << 0;
+        << A {yes} << "" << false << true << false << 0;
     QTest::newRow("Yes, overwrite Yes, closes")
-        << QList<B> {B::Yes, B::Yes} << "old.txt" << true << true << true << 0;
+        << A {yes, yes} << "old.txt" << true << true << true << 0;
     QTest::newRow("Yes, overwrite declined keeps the window")
-        << QList<B> {B::Yes, B::No} << "old.txt" << true << false << false << 0;
+        << A {yes, no} << "old.txt" << true << false << false << 0;
     QTest::newRow("Yes, overwrite cancelled keeps the window")
-        << QList<B> {B::Yes, B::Cancel} << "old.txt" << true << false << false << 0;
+        << A {yes, cancel} << "old.txt" << true << false << false << 0;
+    QTest::newRow("Yes, Esc on overwrite is Cancel and keeps the window")
+        << A {yes, esc} << "old.txt" << true << false << false << 0;
     QTest::newRow("Yes, failed write keeps the window")
-        << QList<B> {B::Yes} << "no-such-folder/new.txt" << false << false << false << 1;
-    QTest::newRow("dismissed question keeps the window")
-        << QList<B> {B::NoButton} << "-" << false << false << false << 0;
+        << A {yes} << "no-such-folder/new.txt" << false << false << false << 1;
+    // Dismissing the question is not a No: nothing is written and nothing is lost.
+    QTest::newRow("Esc keeps the window") << A {esc} << "-" << false << false << false << 0;
+    QTest::newRow("close box keeps the window")
+        << A {closeBox} << "-" << false << false << false << 0;
 }
 
 void TestForm7::closingAsks()
 {
-    QFETCH(QList<QMessageBox::StandardButton>, answers);
+    QFETCH(QList<ScriptedAnswer>, answers);
     QFETCH(QString, fileName);
     QFETCH(bool, fileExists);
     QFETCH(bool, closed);
@@ -460,6 +669,14 @@ void TestForm7::closingAsks()
     QCOMPARE(first.title, QStringLiteral("VEXTREL  VER1.2"));
     QCOMPARE(first.text, QStringLiteral("Want to save setting to file?"));
     QCOMPARE(first.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(first.defaultButton, QMessageBox::Yes);
+    QCOMPARE(first.escapeButton, UserDialogs::EscapeDismisses);
+    const QList<DialogCall> questions = rig.dialogs.callsOf(DialogCall::Question);
+    if (questions.size() > 1) { // the overwrite question: Esc is its Cancel
+        QCOMPARE(questions[1].escapeButton, QMessageBox::Cancel);
+        QCOMPARE(questions[1].defaultButton, QMessageBox::Yes);
+    }
+    QCOMPARE(rig.dialogs.count(DialogCall::SaveFile), fileName == "-" ? 0 : 1);
     QCOMPARE(rig.dialogs.count(DialogCall::Error), errors);
     QCOMPARE(window.SettingsSaved, written);
     if (!path.isEmpty() && path != "-") {
@@ -468,6 +685,11 @@ void TestForm7::closingAsks()
             QCOMPARE(now, QByteArray::fromStdString(formatSettings(rig.tables)));
         else if (fileExists)
             QCOMPARE(now, oldBytes); // untouched
+    }
+    if (!closed) { // still usable: an explicit No then ends it
+        rig.dialogs.answers = {QMessageBox::No};
+        QVERIFY(window.close());
+        QCOMPARE(rig.dialogs.unexpected(), 0);
     }
 }
 

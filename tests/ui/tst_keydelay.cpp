@@ -29,6 +29,7 @@ private slots:
     void closeBoxSendsNothing();
     void refusedAccessIsReported();
     void cannotCloseOrResendWhileSending();
+    void valueBoxIsReadableButNotEditable();
 
 private:
     std::unique_ptr<LoadedTables> m_shipped;
@@ -58,7 +59,7 @@ void TestKeyDelay::layoutAndStart()
     auto *text1 = dialog.findChild<QLineEdit *>("Text1");
     QVERIFY(text1);
     QCOMPARE(text1->text(), QStringLiteral("1"));
-    QVERIFY(!text1->isEnabled());
+    QVERIFY(text1->isReadOnly());
     QCOMPARE(text1->geometry(), QRect(128, 24, 81, 27));
     auto *slider = dialog.findChild<QSlider *>("Slider1");
     QVERIFY(slider);
@@ -228,6 +229,31 @@ void TestKeyDelay::cannotCloseOrResendWhileSending()
     QCOMPARE(rig.trace.dataBytes().size(), std::size_t(6)); // one sequence only
     QCOMPARE(rig.dialogs.textsOf(DialogCall::Information), QStringList {"Set OK!"});
     QCOMPARE(rig.dialogs.count(DialogCall::Error), 0);
+}
+
+// Text1 is drawn as an enabled box (legible, not greyed out), but the
+// value only ever comes from the slider.
+void TestKeyDelay::valueBoxIsReadableButNotEditable()
+{
+    Rig rig(m_shipped->tables);
+    keydelay dialog(rig.link, rig.dialogs);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *text1 = dialog.findChild<QLineEdit *>("Text1");
+    QVERIFY(text1);
+    QVERIFY(text1->isEnabled());
+    QVERIFY(text1->isReadOnly());
+    QCOMPARE(text1->focusPolicy(), Qt::NoFocus);
+
+    // Typing, pasting over or tabbing into it changes nothing.
+    QTest::mouseClick(text1, Qt::LeftButton);
+    QTest::keyClicks(text1, "99");
+    QTest::keyClick(&dialog, Qt::Key_Tab);
+    QVERIFY(!text1->hasFocus());
+    QCOMPARE(text1->text(), QStringLiteral("1"));
+    dialog.findChild<QSlider *>("Slider1")->setValue(42);
+    QCOMPARE(text1->text(), QStringLiteral("42"));
+    QVERIFY(rig.trace.lines.empty());
 }
 
 QTEST_MAIN(TestKeyDelay)

@@ -16,8 +16,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionComplex>
 #include <QTextEdit>
 
 namespace vextrel {
@@ -71,6 +73,27 @@ QString buttonCaption(const std::string &caption)
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
 }
+
+// Some styles (Fusion among them) set a left-aligned frame title flush
+// against the frame's left edge; on the key lock's filled frame that reads as
+// a cut-off caption. This one keeps the title at least a layout margin in.
+class InsetFrameTitleStyle : public QProxyStyle
+{
+public:
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option,
+                         SubControl subControl, const QWidget *widget) const override
+    {
+        QRect rect = QProxyStyle::subControlRect(control, option, subControl, widget);
+        if (control == CC_GroupBox
+            && (subControl == SC_GroupBoxLabel || subControl == SC_GroupBoxCheckBox)) {
+            const int inset = pixelMetric(PM_LayoutLeftMargin, option, widget);
+            const int left = rect.left() - option->rect.left();
+            if (left < inset)
+                rect.translate(inset - left, 0);
+        }
+        return rect;
+    }
+};
 
 QAction *namedAction(const char *name, const QString &text, QObject *parent)
 {
@@ -270,6 +293,11 @@ void Form7::buildGrid(QWidget *client)
     grey.setColor(QPalette::Window, QColor(192, 192, 192));
     m_frame2->setPalette(grey);
     m_frame2->setAutoFillBackground(true);
+    // Owned by the window rather than the frame, and created after the
+    // frame's parent, so that the style outlives the frame.
+    auto *titleStyle = new InsetFrameTitleStyle;
+    titleStyle->setParent(this);
+    m_frame2->setStyle(titleStyle);
     // Spelt out in full so that it does not inherit the frame's font.
     QFont buttonFont = m_frame1->font();
     buttonFont.setFamily(buttonFont.family());
@@ -354,6 +382,10 @@ void Form7::Refreshkb()
     }
     for (int i = 1; i <= LockCount; ++i)
         m_locks[i]->setText(buttonCaption(lockButtonCaption(m_tables, i)));
+    // One reduced size for all the grid's captions that need one, and one
+    // for the key lock's.
+    KeyButton::fitCaptions(m_frame1);
+    KeyButton::fitCaptions(m_frame2);
 }
 
 // The label of the picture last hovered stays bold, also after the pointer
@@ -408,9 +440,11 @@ void Form7::closeEvent(QCloseEvent *event)
         return;
     }
     if (!SettingsSaved) {
+        // Only an explicit No discards the work: Esc and the question's close
+        // box dismiss it, and the window stays open.
         const auto answer = m_dialogs.question(
             this, programTitle(), QStringLiteral("Want to save setting to file?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, UserDialogs::EscapeDismisses);
         if (answer == QMessageBox::Yes) {
             switch (writeFile()) {
             case FileOutcome::Done:

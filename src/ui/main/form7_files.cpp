@@ -45,7 +45,8 @@ Form7::FileOutcome Form7::askSaveName(QString &name)
     if (QFileInfo::exists(name)) {
         const auto answer = m_dialogs.question(
             this, QStringLiteral("SaveFile"), QStringLiteral("Want To Over Write This File?"),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
+            QMessageBox::Cancel);
         if (answer != QMessageBox::Yes)
             return FileOutcome::Declined;
     }

@@ -85,7 +85,8 @@ keydelay::keydelay(KeyboardLink &link, UserDialogs &dialogs, QWidget *parent)
     m_text1->setGeometry(twipsRect(1920, 360, 1215, 405));
     m_text1->setAlignment(Qt::AlignCenter);
     m_text1->setFont(bigBold);
-    m_text1->setEnabled(false);
+    m_text1->setReadOnly(true); // shows the value; the slider sets it
+    m_text1->setFocusPolicy(Qt::NoFocus);
 
     const QRect imageArea = twipsRect(3840, 360, 480, 480);
     const QVector<QPixmap> frames

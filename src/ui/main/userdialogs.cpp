@@ -1,7 +1,9 @@
 #include "ui/main/userdialogs.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QUrl>
 
 namespace vextrel {
@@ -14,18 +16,60 @@ void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, cons
     box.exec();
 }
 
+// The box of question(). Left to itself, QMessageBox makes a lone Cancel, a
+// lone reject-role or a lone no-role button its escape button (No of
+// Yes/No), so Esc and the close box would count as that choice, and a box
+// without an escape button ignores both. A dismissable box rejects itself on
+// Esc and the close box instead, which ends exec() with 0, that is
+// QMessageBox::NoButton.
+class QuestionBox : public QMessageBox
+{
+public:
+    QuestionBox(const QString &title, const QString &text, StandardButtons buttons,
+                StandardButton escapeButton, QWidget *parent)
+        : QMessageBox(Question, title, text, buttons, parent)
+        , m_dismissable(escapeButton == UserDialogs::EscapeDismisses
+                        || !buttons.testFlag(escapeButton))
+    {
+        if (!m_dismissable)
+            setEscapeButton(escapeButton);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (m_dismissable && event->matches(QKeySequence::Cancel)) {
+            reject();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (m_dismissable)
+            QDialog::closeEvent(event); // rejects, without pressing a button
+        else
+            QMessageBox::closeEvent(event);
+    }
+
+private:
+    const bool m_dismissable;
+};
+
 } // namespace
 
 QMessageBox::StandardButton QtUserDialogs::question(QWidget *parent, const QString &title,
                                                     const QString &text,
                                                     QMessageBox::StandardButtons buttons,
-                                                    QMessageBox::StandardButton defaultButton)
+                                                    QMessageBox::StandardButton defaultButton,
+                                                    QMessageBox::StandardButton escapeButton)
 {
-    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+    QuestionBox box(title, text, buttons, escapeButton, parent);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
-    const int answer = box.exec();
-    return static_cast<QMessageBox::StandardButton>(answer);
+    // A standard button ends exec() with its own value, a rejected box with 0.
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 void QtUserDialogs::information(QWidget *parent, const QString &title, const QString &text)

@@ -16,13 +16,19 @@ class UserDialogs
 public:
     virtual ~UserDialogs() = default;
 
-    // A choice, shown with the question icon. Returns the button pressed, or
-    // QMessageBox::NoButton when the box was closed without one (a box whose
-    // buttons include Cancel answers Cancel then).
+    // For question(): Esc and the close box choose no button at all; the
+    // question is dismissed and answers QMessageBox::NoButton.
+    static constexpr QMessageBox::StandardButton EscapeDismisses = QMessageBox::NoButton;
+
+    // A choice, shown with the question icon and exactly the given buttons.
+    // Enter presses defaultButton (NoButton: the box picks one). Esc and the
+    // title bar's close box press escapeButton, which must be one of the
+    // buttons, or with EscapeDismisses end the question without a choice.
+    // Returns the button pressed, or QMessageBox::NoButton when dismissed.
     virtual QMessageBox::StandardButton
     question(QWidget *parent, const QString &title, const QString &text,
-             QMessageBox::StandardButtons buttons,
-             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
+             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+             QMessageBox::StandardButton escapeButton)
         = 0;
 
     // A finished action ("Process ok!"), information icon, OK button.
@@ -53,7 +59,8 @@ class QtUserDialogs : public UserDialogs
 public:
     QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
                                          QMessageBox::StandardButtons buttons,
-                                         QMessageBox::StandardButton defaultButton) override;
+                                         QMessageBox::StandardButton defaultButton,
+                                         QMessageBox::StandardButton escapeButton) override;
     void information(QWidget *parent, const QString &title, const QString &text) override;
     void warning(QWidget *parent, const QString &title, const QString &text) override;
     void error(QWidget *parent, const QString &title, const QString &text) override;
