@@ -24,9 +24,9 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
 class SettingsParser
 {
 public:
-    SettingsParser(std::string file, const std::vector<std::string_view> &lines)
+    SettingsParser(std::string file, std::string_view bytes)
         : m_file(std::move(file))
-        , m_lines(lines)
+        , m_lines(bytes)
     {
     }
 
@@ -56,19 +56,17 @@ public:
 private:
     bool fail(std::string message)
     {
-        m_status = Status::failure(m_file, m_at, std::move(message));
+        m_status = Status::failure(m_file, m_lines.count(), std::move(message));
         return false;
     }
 
+    // Lines are taken one at a time as the records need them, so lines after
+    // the last record are never even looked at.
     bool next(std::string_view &line)
     {
-        if (m_at >= static_cast<int>(m_lines.size())) {
-            m_at = static_cast<int>(m_lines.size());
-            return fail("the file ends after " + std::to_string(m_lines.size()) + " lines; "
+        if (!m_lines.next(line))
+            return fail("the file ends after " + std::to_string(m_lines.count()) + " lines; "
                         + std::to_string(SettingsLineCount) + " are needed");
-        }
-        line = m_lines[static_cast<std::size_t>(m_at)];
-        ++m_at; // m_at is now the 1-based number of this line
         return true;
     }
 
@@ -140,8 +138,7 @@ private:
     }
 
     std::string m_file;
-    const std::vector<std::string_view> &m_lines;
-    int m_at = 0; // lines consumed so far
+    LineReader m_lines;
     Status m_status;
 };
 
@@ -186,12 +183,10 @@ Status ReadSettingsFile(KeyTables &tables, const std::filesystem::path &path)
 
 Status parseSettings(KeyTables &tables, std::string_view bytes, const std::string &fileName)
 {
-    const auto lines = splitLines(bytes);
-
     // Parse into copies; the tables change only when the whole file is sound.
     auto keys = tables.KeyTable;
     auto locks = tables.LockTable;
-    SettingsParser parser(fileName, lines);
+    SettingsParser parser(fileName, bytes);
     for (int p = 1; p <= KeyCount; ++p) {
         if (Status status = parser.parseRecord(keys[static_cast<std::size_t>(p)], true); !status)
             return status;

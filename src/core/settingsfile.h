@@ -15,16 +15,16 @@ inline constexpr int SettingsLineCount = (KeyCount + LockCount) * SettingsRecord
 
 // Reads a settings file into KeyTable 1..78 and LockTable 1..6. The file is
 // parsed completely first: on any failure the tables are left exactly as they
-// were and the status names the file, the line and what was wrong.
+// were and the status names the file, the line and what was wrong. Lines
+// after the 504th are not read.
 Status ReadSettingsFile(KeyTables &tables, const std::filesystem::path &path);
 
 // The same for the bytes of a settings file already in memory; fileName is
 // only used to name the file in a failure.
 Status parseSettings(KeyTables &tables, std::string_view bytes, const std::string &fileName);
 
-// Writes the tables as a settings file (CR LF). Writes a temporary file in the
-// same folder and renames it over the target, so a failure leaves any old
-// file untouched.
+// Writes the tables as a settings file (CR LF), replacing the file the way
+// FileReplacement does: a failure leaves any old file untouched.
 Status WriteSettingsFile(const KeyTables &tables, const std::filesystem::path &path);
 
 // The settings file text itself.
