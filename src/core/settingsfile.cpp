@@ -70,10 +70,12 @@ private:
         return true;
     }
 
+    // A piece of the file as the message shows it: cut short, and with
+    // control bytes escaped so that it cannot drive the terminal.
     static std::string quoted(std::string_view text)
     {
         constexpr std::size_t shown = 40;
-        std::string result = "\"" + std::string(text.substr(0, shown));
+        std::string result = "\"" + printableBytes(text.substr(0, shown));
         if (text.size() > shown)
             result += "...";
         return result + "\"";

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sys/resource.h>
 
 namespace vextrel {
@@ -202,6 +203,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase {3, "", "expected a code index", 3},
                       BrokenCase {4, "2.5", "expected a attribute index", 4},
                       BrokenCase {9, "40000", "outside -32768 to 32767", 9},
+                      // However long: the same message as for any other large number.
+                      BrokenCase {1, " 1234567890123456789 ", "outside -32768 to 32767", 1},
+                      BrokenCase {3, "-99999999999999999999999999999999999999999",
+                                  "outside -32768 to 32767", 3},
                       BrokenCase {8, "yes", "expected True or False", 8},
                       BrokenCase {5, "1 2 3", "found 3 in", 5},
                       BrokenCase {5, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "found more", 5},
@@ -209,6 +214,40 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase {11, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 x", "code slot 16", 11},
                       BrokenCase {11, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 99999", "code slot 16", 11},
                       BrokenCase {78 * 6 + 3, "lock", "expected a code index", 78 * 6 + 3}));
+
+TEST(SettingsFile, MessagesQuoteTheFileWithControlBytesEscaped)
+{
+    const struct
+    {
+        std::string line;
+        std::string shown;
+    } cases[] = {
+        // Clears the screen and retitles the terminal when printed raw.
+        {"\x1B[2J\x1B]0;owned\x07", R"("\x1B[2J\x1B]0;owned\x07")"},
+        // A NUL cuts nothing short.
+        {"12" + std::string(1, '\0') + "34", R"("12\x0034")"},
+        {"a\tb\rc\x7F", R"("a\tb\rc\x7F")"},
+        // A backslash is doubled so that escapes stay unambiguous; 8-bit text stays.
+        {"C:\\x1B \xE9\xFF", "\"C:\\\\x1B \xE9\xFF\""},
+    };
+    for (const auto &c : cases) {
+        auto lines = defaultLines();
+        lines[0] = c.line;
+        KeyTables tables = test::loadedTables();
+        const Status status = parseSettings(tables, join(lines), "bad.txt");
+        ASSERT_FALSE(status.ok);
+        EXPECT_EQ(status.describe(), "bad.txt:1: expected a key number, found " + c.shown);
+    }
+}
+
+TEST(SettingsFile, LinesAfterTheLastRecordAreNotRead)
+{
+    // A settings file followed by a great many blank lines reads at once;
+    // what follows the 504th line is never looked at, not even for its bytes.
+    std::string bytes = join(defaultLines()) + std::string(1 << 20, '\n') + "\x1B\0junk";
+    KeyTables tables = test::loadedTables();
+    EXPECT_TRUE(parseSettings(tables, bytes, "long.txt").ok);
+}
 
 TEST(SettingsFile, MissingFileIsAnError)
 {
