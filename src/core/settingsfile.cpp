@@ -144,6 +144,12 @@ private:
     Status m_status;
 };
 
+std::string hexByteText(std::uint8_t byte)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    return std::string("0x") + hex[byte >> 4] + hex[byte & 0xF];
+}
+
 void appendNumber(std::string &out, int value)
 {
     // " 5 " and "-1 ": a blank takes the place of the sign of a positive number.
@@ -224,38 +230,80 @@ std::vector<SettingsWarning> checkIndices(const KeyTables &tables)
     const int lastCode = static_cast<int>(tables.MakeCodeTable.size()) - 1;
     const int lastAttr = static_cast<int>(tables.AttrTable.size()) - 1;
 
-    auto check = [&](int line, int value, int last, const std::string &what) {
-        if (value < 0 || value > last)
+    // An index outside its table; it reads as an empty entry everywhere.
+    auto outside = [&](int line, int value, int last, const std::string &what) {
+        if (value < 0 || value > last) {
             warnings.push_back({line,
                                 what + " " + std::to_string(value) + " is outside 0 to "
                                     + std::to_string(last) + "; it is read as an empty entry"});
+            return true;
+        }
+        return false;
+    };
+    // An index inside its table whose byte entry is not a byte: the keyboard
+    // receives something other than what the table meant.
+    auto unsound = [&](int line, const std::string &entry, const char *table,
+                       const std::string &what, const char *consequence = "") {
+        if (isHexByteEntry(entry))
+            return;
+        const std::string name = trimBlanks(entry).empty()
+            ? std::string("an empty entry")
+            : "\"" + printableBytes(entry) + "\", not a two-digit hexadecimal byte,";
+        warnings.push_back({line,
+                            what + " names " + name + " in " + table + "; it goes out as "
+                                + hexByteText(entryByte(entry)) + consequence});
     };
     auto describe = [](const char *kind, int position) {
         return std::string(kind) + " " + std::to_string(position) + ": ";
+    };
+    // Code and attribute of a single key or a key-lock position.
+    auto checkSingle = [&](int first, const KeyDef &def, const std::string &where, bool sent) {
+        if (!outside(first + 2, def.CodeIndex, lastCode, where + "code index") && sent)
+            unsound(first + 2, entryAt(tables.MakeCodeKeyTable, def.CodeIndex), MakeCodeKeyFile,
+                    where + "code index " + std::to_string(def.CodeIndex));
+        if (!outside(first + 3, def.AttrIndex, lastAttr, where + "attribute index") && sent)
+            unsound(first + 3, entryAt(tables.AttrKeyTable, def.AttrIndex), AttrKeyFile,
+                    where + "attribute index " + std::to_string(def.AttrIndex));
     };
 
     for (int p = 1; p <= KeyCount; ++p) {
         const KeyDef &def = tables.KeyTable[static_cast<std::size_t>(p)];
         const int first = (p - 1) * SettingsRecordLines + 1;
         const auto where = describe("key", p);
-        check(first + 2, def.CodeIndex, lastCode, where + "code index");
-        check(first + 3, def.AttrIndex, lastAttr, where + "attribute index");
+        // A string key sends its codes, a single key its code and attribute.
+        checkSingle(first, def, where, !def.IsString);
         // Slots of 0 or less hold no code; only codes above the table are wrong.
         for (int slot = 1; slot <= StringSlots; ++slot) {
             const int code = def.Codes[static_cast<std::size_t>(slot)];
+            const auto what = where + "code slot " + std::to_string(slot) + " holds code";
             if (code > lastCode)
-                check(first + 4, code, lastCode,
-                      where + "code slot " + std::to_string(slot) + " holds code");
+                outside(first + 4, code, lastCode, what);
+            else if (code > 0 && def.IsString)
+                unsound(first + 4, tables.MakeCodeKeyTable[static_cast<std::size_t>(code)],
+                        MakeCodeKeyFile, what + " " + std::to_string(code),
+                        entryByte(tables.MakeCodeKeyTable[static_cast<std::size_t>(code)]) == 0
+                            ? ", which ends the string there"
+                            : "");
         }
     }
     for (int i = 1; i <= LockCount; ++i) {
         const KeyDef &def = tables.LockTable[static_cast<std::size_t>(i)];
         const int first = (KeyCount + i - 1) * SettingsRecordLines + 1;
-        const auto where = describe("key lock", i);
-        check(first + 2, def.CodeIndex, lastCode, where + "code index");
-        check(first + 3, def.AttrIndex, lastAttr, where + "attribute index");
+        checkSingle(first, def, describe("key lock", i), true);
     }
     return warnings;
+}
+
+std::string listWarnings(const std::vector<SettingsWarning> &warnings, std::size_t shown)
+{
+    std::string text;
+    for (std::size_t i = 0; i < warnings.size() && i < shown; ++i)
+        text += warnings[i].message + "\n";
+    if (warnings.size() > shown)
+        text += "and " + std::to_string(warnings.size() - shown) + " more\n";
+    if (!text.empty())
+        text.pop_back();
+    return text;
 }
 
 } // namespace vextrel

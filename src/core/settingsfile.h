@@ -30,13 +30,21 @@ Status WriteSettingsFile(const KeyTables &tables, const std::filesystem::path &p
 // The settings file text itself.
 std::string formatSettings(const KeyTables &tables);
 
-// An index outside the table it indexes, found in the definitions; reads as an
-// empty entry everywhere. line is the settings file line that holds it.
+// Something in the definitions that the keyboard would not receive as meant,
+// with the settings file line that holds it: an index outside the table it
+// indexes (it reads as an empty entry everywhere), or an index of what goes
+// out to the keyboard (the code and attribute of a single key or key-lock
+// position, the codes of a string key) whose byte entry is empty or not a
+// two-digit hexadecimal byte. Code index 0, byte "00", is a sound entry.
 struct SettingsWarning
 {
     int line = 0;
     std::string message;
 };
 std::vector<SettingsWarning> checkIndices(const KeyTables &tables);
+
+// The warnings' messages, one per line, for a message box: at most shown of
+// them, then a line "and N more".
+std::string listWarnings(const std::vector<SettingsWarning> &warnings, std::size_t shown);
 
 } // namespace vextrel
