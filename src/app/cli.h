@@ -14,6 +14,11 @@ inline constexpr int ExitUsage = 2;
 // The folder that holds the program and its table files.
 std::filesystem::path programDirectory();
 
+// True, with a message on standard error, when writing the output (named
+// by what: "report", "trace") would overwrite the input file itself, under
+// whatever name. "-" (standard output) and "" (no output) never do.
+bool outputOverwritesInput(const std::string &input, const std::string &output, const char *what);
+
 // args exclude the program name and the subcommand.
 int runCheck(const std::vector<std::string> &args);
 int runReport(const std::vector<std::string> &args);

@@ -3,8 +3,11 @@
 #include "core/report.h"
 #include "core/settingsfile.h"
 #include "core/tables.h"
+#include "core/textfile.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace vextrel::cli {
 
@@ -30,7 +33,28 @@ bool readSettings(KeyTables &tables, const std::string &file)
     return true;
 }
 
+// The report on standard output ("-"), as the trace can be.
+bool writeToStandardOutput(const std::string &text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
+        return true;
+    std::fprintf(stderr, "vextrel: cannot write the report to standard output: %s\n",
+                 std::strerror(errno));
+    return false;
+}
+
 } // namespace
+
+bool outputOverwritesInput(const std::string &input, const std::string &output, const char *what)
+{
+    if (output.empty() || output == "-" || !isSameFile(input, output))
+        return false;
+    std::fprintf(stderr,
+                 "vextrel: %s is the settings file %s itself; the %s would overwrite it, "
+                 "choose another file\n",
+                 output.c_str(), input.c_str(), what);
+    return true;
+}
 
 int runCheck(const std::vector<std::string> &args)
 {
@@ -58,12 +82,16 @@ int runCheck(const std::vector<std::string> &args)
 int runReport(const std::vector<std::string> &args)
 {
     if (args.size() != 2) {
-        std::fputs("usage: vextrel report FILE OUT\n", stderr);
+        std::fputs("usage: vextrel report FILE OUT|-\n", stderr);
         return ExitUsage;
     }
+    if (outputOverwritesInput(args[0], args[1], "report"))
+        return ExitUserError;
     KeyTables tables;
     if (!loadProgramTables(tables) || !readSettings(tables, args[0]))
         return ExitUserError;
+    if (args[1] == "-")
+        return writeToStandardOutput(formatSettingsReport(tables)) ? ExitOk : ExitUserError;
     const Status status = WriteSettingsReport(tables, args[1]);
     if (!status) {
         std::fprintf(stderr, "vextrel: %s\n", status.describe().c_str());

@@ -184,6 +184,8 @@ int runProgram(const std::vector<std::string> &args)
     if (!options)
         return ExitUsage;
     const std::string &file = options->operands[0];
+    if (outputOverwritesInput(file, options->trace, "trace"))
+        return ExitUserError;
 
     KeyTables tables;
     if (const Status status = LoadTables(tables, programDirectory()); !status) {

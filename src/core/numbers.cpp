@@ -1,10 +1,9 @@
 #include "core/numbers.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <string>
+#include <system_error>
 
 namespace vextrel {
 
@@ -39,13 +38,17 @@ std::optional<long long> parseInteger(std::string_view text)
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    if (text.empty() || text.size() > 18)
+    if (text.empty())
         return std::nullopt;
+    // Any number of digits is a number; one too large for long long is held
+    // at its limit, which every caller finds out of range all the same.
+    constexpr long long limit = std::numeric_limits<long long>::max();
     long long value = 0;
     for (char c : text) {
         if (!isDigit(c))
             return std::nullopt;
-        value = value * 10 + (c - '0');
+        const int digit = c - '0';
+        value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
     }
     return negative ? -value : value;
 }
@@ -62,7 +65,7 @@ std::optional<std::int16_t> parseInt16(std::string_view text)
 std::optional<long long> parseRoundedNumber(std::string_view text)
 {
     text = trimBlanks(text);
-    // Check the shape first: strtod would also take hex, "inf" and "nan".
+    // Check the shape first: from_chars would also take "inf" and "nan".
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '-' || text[i] == '+'))
         ++i;
@@ -89,10 +92,15 @@ std::optional<long long> parseRoundedNumber(std::string_view text)
     if (i != text.size())
         return std::nullopt;
 
-    const std::string copy(text);
-    errno = 0;
-    const double value = std::strtod(copy.c_str(), nullptr);
-    if (errno == ERANGE || !std::isfinite(value) || std::fabs(value) > 1e15)
+    // from_chars reads the same in every locale (strtod would take the
+    // decimal separator from LC_NUMERIC, which the GUI sets from the user's
+    // environment); it takes no plus sign.
+    if (text.front() == '+')
+        text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)
+        || std::fabs(value) > 1e15)
         return std::nullopt;
     // nearbyint follows the default rounding mode: to nearest, ties to even.
     return static_cast<long long>(std::nearbyint(value));

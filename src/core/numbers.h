@@ -9,7 +9,8 @@ namespace vextrel {
 // Blanks around numbers in the text files: spaces and tabs.
 std::string_view trimBlanks(std::string_view text);
 
-// A whole decimal integer with an optional sign, blanks around it allowed.
+// A whole decimal integer with an optional sign, blanks around it allowed,
+// of any length: a value beyond the range of long long is held at its limit.
 std::optional<long long> parseInteger(std::string_view text);
 
 // Same, but only values that fit a 16-bit signed field.
@@ -17,7 +18,8 @@ std::optional<std::int16_t> parseInt16(std::string_view text);
 
 // A decimal number (sign, digits, optional fraction, optional exponent),
 // blanks around it allowed, rounded to the nearest integer with halves going
-// to the even neighbour. Empty when it is not a number or too large.
+// to the even neighbour. Empty when it is not a number or too large. Reads
+// the same whatever the locale.
 std::optional<long long> parseRoundedNumber(std::string_view text);
 
 } // namespace vextrel

@@ -12,7 +12,8 @@ namespace vextrel {
 // key-lock position, with names instead of indices. CR LF line ends.
 std::string formatSettingsReport(const KeyTables &tables);
 
-// Writes the report (temporary file, then rename; the old file survives a failure).
+// Writes the report, replacing the file the way FileReplacement does (the
+// old file survives a failure).
 Status WriteSettingsReport(const KeyTables &tables, const std::filesystem::path &path);
 
 } // namespace vextrel

@@ -24,9 +24,9 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
 class SettingsParser
 {
 public:
-    SettingsParser(std::string file, const std::vector<std::string_view> &lines)
+    SettingsParser(std::string file, std::string_view bytes)
         : m_file(std::move(file))
-        , m_lines(lines)
+        , m_lines(bytes)
     {
     }
 
@@ -56,26 +56,26 @@ public:
 private:
     bool fail(std::string message)
     {
-        m_status = Status::failure(m_file, m_at, std::move(message));
+        m_status = Status::failure(m_file, m_lines.count(), std::move(message));
         return false;
     }
 
+    // Lines are taken one at a time as the records need them, so lines after
+    // the last record are never even looked at.
     bool next(std::string_view &line)
     {
-        if (m_at >= static_cast<int>(m_lines.size())) {
-            m_at = static_cast<int>(m_lines.size());
-            return fail("the file ends after " + std::to_string(m_lines.size()) + " lines; "
+        if (!m_lines.next(line))
+            return fail("the file ends after " + std::to_string(m_lines.count()) + " lines; "
                         + std::to_string(SettingsLineCount) + " are needed");
-        }
-        line = m_lines[static_cast<std::size_t>(m_at)];
-        ++m_at; // m_at is now the 1-based number of this line
         return true;
     }
 
+    // A piece of the file as the message shows it: cut short, and with
+    // control bytes escaped so that it cannot drive the terminal.
     static std::string quoted(std::string_view text)
     {
         constexpr std::size_t shown = 40;
-        std::string result = "\"" + std::string(text.substr(0, shown));
+        std::string result = "\"" + printableBytes(text.substr(0, shown));
         if (text.size() > shown)
             result += "...";
         return result + "\"";
@@ -140,10 +140,15 @@ private:
     }
 
     std::string m_file;
-    const std::vector<std::string_view> &m_lines;
-    int m_at = 0; // lines consumed so far
+    LineReader m_lines;
     Status m_status;
 };
+
+std::string hexByteText(std::uint8_t byte)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    return std::string("0x") + hex[byte >> 4] + hex[byte & 0xF];
+}
 
 void appendNumber(std::string &out, int value)
 {
@@ -186,12 +191,10 @@ Status ReadSettingsFile(KeyTables &tables, const std::filesystem::path &path)
 
 Status parseSettings(KeyTables &tables, std::string_view bytes, const std::string &fileName)
 {
-    const auto lines = splitLines(bytes);
-
     // Parse into copies; the tables change only when the whole file is sound.
     auto keys = tables.KeyTable;
     auto locks = tables.LockTable;
-    SettingsParser parser(fileName, lines);
+    SettingsParser parser(fileName, bytes);
     for (int p = 1; p <= KeyCount; ++p) {
         if (Status status = parser.parseRecord(keys[static_cast<std::size_t>(p)], true); !status)
             return status;
@@ -227,38 +230,80 @@ std::vector<SettingsWarning> checkIndices(const KeyTables &tables)
     const int lastCode = static_cast<int>(tables.MakeCodeTable.size()) - 1;
     const int lastAttr = static_cast<int>(tables.AttrTable.size()) - 1;
 
-    auto check = [&](int line, int value, int last, const std::string &what) {
-        if (value < 0 || value > last)
+    // An index outside its table; it reads as an empty entry everywhere.
+    auto outside = [&](int line, int value, int last, const std::string &what) {
+        if (value < 0 || value > last) {
             warnings.push_back({line,
                                 what + " " + std::to_string(value) + " is outside 0 to "
                                     + std::to_string(last) + "; it is read as an empty entry"});
+            return true;
+        }
+        return false;
+    };
+    // An index inside its table whose byte entry is not a byte: the keyboard
+    // receives something other than what the table meant.
+    auto unsound = [&](int line, const std::string &entry, const char *table,
+                       const std::string &what, const char *consequence = "") {
+        if (isHexByteEntry(entry))
+            return;
+        const std::string name = trimBlanks(entry).empty()
+            ? std::string("an empty entry")
+            : "\"" + printableBytes(entry) + "\", not a two-digit hexadecimal byte,";
+        warnings.push_back({line,
+                            what + " names " + name + " in " + table + "; it goes out as "
+                                + hexByteText(entryByte(entry)) + consequence});
     };
     auto describe = [](const char *kind, int position) {
         return std::string(kind) + " " + std::to_string(position) + ": ";
+    };
+    // Code and attribute of a single key or a key-lock position.
+    auto checkSingle = [&](int first, const KeyDef &def, const std::string &where, bool sent) {
+        if (!outside(first + 2, def.CodeIndex, lastCode, where + "code index") && sent)
+            unsound(first + 2, entryAt(tables.MakeCodeKeyTable, def.CodeIndex), MakeCodeKeyFile,
+                    where + "code index " + std::to_string(def.CodeIndex));
+        if (!outside(first + 3, def.AttrIndex, lastAttr, where + "attribute index") && sent)
+            unsound(first + 3, entryAt(tables.AttrKeyTable, def.AttrIndex), AttrKeyFile,
+                    where + "attribute index " + std::to_string(def.AttrIndex));
     };
 
     for (int p = 1; p <= KeyCount; ++p) {
         const KeyDef &def = tables.KeyTable[static_cast<std::size_t>(p)];
         const int first = (p - 1) * SettingsRecordLines + 1;
         const auto where = describe("key", p);
-        check(first + 2, def.CodeIndex, lastCode, where + "code index");
-        check(first + 3, def.AttrIndex, lastAttr, where + "attribute index");
+        // A string key sends its codes, a single key its code and attribute.
+        checkSingle(first, def, where, !def.IsString);
         // Slots of 0 or less hold no code; only codes above the table are wrong.
         for (int slot = 1; slot <= StringSlots; ++slot) {
             const int code = def.Codes[static_cast<std::size_t>(slot)];
+            const auto what = where + "code slot " + std::to_string(slot) + " holds code";
             if (code > lastCode)
-                check(first + 4, code, lastCode,
-                      where + "code slot " + std::to_string(slot) + " holds code");
+                outside(first + 4, code, lastCode, what);
+            else if (code > 0 && def.IsString)
+                unsound(first + 4, tables.MakeCodeKeyTable[static_cast<std::size_t>(code)],
+                        MakeCodeKeyFile, what + " " + std::to_string(code),
+                        entryByte(tables.MakeCodeKeyTable[static_cast<std::size_t>(code)]) == 0
+                            ? ", which ends the string there"
+                            : "");
         }
     }
     for (int i = 1; i <= LockCount; ++i) {
         const KeyDef &def = tables.LockTable[static_cast<std::size_t>(i)];
         const int first = (KeyCount + i - 1) * SettingsRecordLines + 1;
-        const auto where = describe("key lock", i);
-        check(first + 2, def.CodeIndex, lastCode, where + "code index");
-        check(first + 3, def.AttrIndex, lastAttr, where + "attribute index");
+        checkSingle(first, def, describe("key lock", i), true);
     }
     return warnings;
+}
+
+std::string listWarnings(const std::vector<SettingsWarning> &warnings, std::size_t shown)
+{
+    std::string text;
+    for (std::size_t i = 0; i < warnings.size() && i < shown; ++i)
+        text += warnings[i].message + "\n";
+    if (warnings.size() > shown)
+        text += "and " + std::to_string(warnings.size() - shown) + " more\n";
+    if (!text.empty())
+        text.pop_back();
+    return text;
 }
 
 } // namespace vextrel

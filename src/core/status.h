@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vextrel {
 
@@ -28,5 +29,12 @@ struct Status
     // "FILE:LINE: message", "FILE: message" or just "message".
     std::string describe() const;
 };
+
+// Bytes of a file made safe to quote in a message: control bytes (and DEL)
+// become C-style escapes ("\t", "\r", "\x1B", "\x00"), a backslash becomes
+// "\\", so that a file cannot drive the terminal or cut the message short and
+// the escapes stay unambiguous. Bytes 0x80 to 0xFF are the user's 8-bit text
+// and stay as they are.
+std::string printableBytes(std::string_view bytes);
 
 } // namespace vextrel

@@ -50,7 +50,8 @@ Status LoadTableFile(const std::filesystem::path &path, std::span<std::string> t
 void parseTableFile(std::string_view bytes, std::span<std::string> table)
 {
     const int lastIndex = static_cast<int>(table.size()) - 1;
-    for (std::string_view line : splitLines(bytes)) {
+    LineReader lines(bytes);
+    for (std::string_view line; lines.next(line);) {
         if (auto entry = parseTableLine(line, lastIndex))
             table[static_cast<std::size_t>(entry->index)] = std::move(entry->value);
     }

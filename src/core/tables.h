@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace vextrel {
 
@@ -50,6 +51,15 @@ const std::string &entryAt(const std::array<std::string, N> &table, int index)
         return empty;
     return table[static_cast<std::size_t>(index)];
 }
+
+// Byte table entries (MakeCodeKeyTable, AttrKeyTable, MatrixTable) are meant
+// to hold two hexadecimal digits in either case, blanks around them allowed.
+bool isHexByteEntry(std::string_view text);
+
+// The byte an entry goes out as when the keyboard is programmed: after any
+// blanks, the leading hexadecimal digits, of which the low 8 bits are kept;
+// an entry without a leading digit (an empty one, say) goes out as 0x00.
+std::uint8_t entryByte(std::string_view text);
 
 // Index of the first MakeCodeTable entry exactly equal to name, or -1.
 std::int16_t FindCodeIndex(const KeyTables &tables, const std::string &name);

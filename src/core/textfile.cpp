@@ -1,11 +1,17 @@
 #include "core/textfile.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace vextrel {
 
@@ -14,6 +20,18 @@ namespace {
 std::string systemError(int error)
 {
     return std::generic_category().message(error);
+}
+
+// What a non-regular file is, for messages.
+const char *fileKind(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
 }
 
 std::filesystem::path temporaryBeside(const std::filesystem::path &path)
@@ -26,90 +44,377 @@ std::filesystem::path temporaryBeside(const std::filesystem::path &path)
     return path.parent_path() / name;
 }
 
+// Follows a chain of symbolic links to the name of the file at its end, which
+// need not exist (a link to a missing file leads to the name to create).
+// Fails with ELOOP on a chain that does not end.
+bool resolveLinks(std::filesystem::path path, std::filesystem::path &resolved, int &error)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info
+        {
+        };
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            resolved = path;
+            return true;
+        }
+        std::error_code ec;
+        const auto target = std::filesystem::read_symlink(path, ec);
+        if (ec) {
+            error = ec.value();
+            return false;
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    error = ELOOP;
+    return false;
+}
+
+// The process's umask, read without changing it where the system tells it.
+mode_t currentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8)) & 0777;
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// Flushes a folder's entries to disk, so that a rename in it survives a
+// power cut. Best effort: some file systems cannot flush a folder.
+void flushFolder(const std::filesystem::path &file)
+{
+    const auto folder
+        = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Writing into a pipe whose reader has gone raises SIGPIPE, which would end
+// the program (and lose the user's work in the window). Held while writing
+// into a non-regular file: the write fails with EPIPE instead, and the signal
+// that write raised is taken back before the mask is restored.
+class PipeSignalBlock
+{
+public:
+    PipeSignalBlock()
+    {
+        sigemptyset(&m_set);
+        sigaddset(&m_set, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_set, &m_old);
+    }
+    ~PipeSignalBlock()
+    {
+        if (m_brokenPipe && !m_wasPending) {
+            const timespec now {};
+            while (sigtimedwait(&m_set, nullptr, &now) < 0 && errno == EINTR) { }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    void brokenPipe() { m_brokenPipe = true; }
+
+private:
+    sigset_t m_set;
+    sigset_t m_old;
+    bool m_wasPending = false;
+    bool m_brokenPipe = false;
+};
+
 } // namespace
 
 Status readFileBytes(const std::filesystem::path &path, std::string &bytes)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return Status::failure(path.string(), "is a folder, not a file");
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return Status::failure(path.string(), "cannot open: " + systemError(errno));
+    const std::string name = path.string();
+    // O_NONBLOCK: opening a named pipe must not wait for a writer; the file
+    // is refused right after, from what the open descriptor says it is.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return Status::failure(name, "cannot open: " + systemError(errno));
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return Status::failure(name, "cannot read: " + systemError(error));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(info.st_mode))
+            return Status::failure(name, "is a folder, not a file");
+        return Status::failure(name,
+                               std::string("is ") + fileKind(info.st_mode)
+                                   + ", not a regular file; only regular files are read");
+    }
+    const auto tooLarge = [&name](std::uintmax_t size) {
+        return Status::failure(name,
+                               "is " + std::to_string(size)
+                                   + " bytes; files larger than 16 MiB are not read, "
+                                     "no settings or table file is that large");
+    };
+    if (static_cast<std::uintmax_t>(info.st_size) > MaxReadBytes) {
+        ::close(fd);
+        return tooLarge(static_cast<std::uintmax_t>(info.st_size));
+    }
+
     bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, got);
-    const bool failed = std::ferror(file);
-    const int error = errno;
-    std::fclose(file);
-    if (failed)
-        return Status::failure(path.string(), "cannot read: " + systemError(error));
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            bytes.clear();
+            return Status::failure(name, "cannot read: " + systemError(error));
+        }
+        if (got == 0)
+            break;
+        // A file that grows while it is read is still held to the limit.
+        if (bytes.size() + static_cast<std::size_t>(got) > MaxReadBytes) {
+            ::close(fd);
+            bytes.clear();
+            return tooLarge(MaxReadBytes + 1);
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
     return Status::success();
 }
 
-std::vector<std::string_view> splitLines(std::string_view bytes)
+bool LineReader::next(std::string_view &line)
 {
-    std::vector<std::string_view> lines;
-    lines.reserve(bytes.size() / 8 + 1);
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        const bool last = end == std::string_view::npos;
-        if (last)
-            end = bytes.size();
-        std::size_t cut = end;
-        if (!last && cut > start && bytes[cut - 1] == '\r')
-            --cut;
-        lines.push_back(bytes.substr(start, cut - start));
-        start = end + 1;
+    if (m_rest.empty())
+        return false;
+    const std::size_t end = m_rest.find('\n');
+    if (end == std::string_view::npos) {
+        line = m_rest;
+        m_rest = {};
+    } else {
+        line = m_rest.substr(0, end > 0 && m_rest[end - 1] == '\r' ? end - 1 : end);
+        m_rest.remove_prefix(end + 1);
     }
-    return lines;
+    ++m_count;
+    return true;
+}
+
+FileReplacement::FileReplacement(std::filesystem::path target)
+    : m_target(std::move(target))
+{
+}
+
+FileReplacement::~FileReplacement()
+{
+    cancel();
+}
+
+Status FileReplacement::failure(const std::string &what, int error)
+{
+    cancel();
+    return Status::failure(m_target.string(), error ? what + ": " + systemError(error) : what);
+}
+
+void FileReplacement::closeFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+void FileReplacement::cancel()
+{
+    closeFile();
+    if (!m_temporary.empty())
+        ::unlink(m_temporary.c_str());
+    m_temporary.clear();
+}
+
+Status FileReplacement::openDirectly()
+{
+    // As a shell's ">" does: a device or pipe takes the bytes as they come;
+    // opening a named pipe waits for its reader.
+    m_direct = true;
+    m_fd = ::open(m_target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (m_fd < 0)
+        return failure("cannot open it for writing", errno);
+    return Status::success();
+}
+
+Status FileReplacement::open()
+{
+    cancel();
+    m_direct = false;
+    m_existed = false;
+    m_written = 0;
+    if (m_target.filename().empty())
+        return failure("no file name given", 0);
+
+    struct stat info
+    {
+    };
+    if (::stat(m_target.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return failure("is a folder, not a file", 0);
+        if (!S_ISREG(info.st_mode))
+            return openDirectly();
+        m_existed = true;
+        m_mode = info.st_mode & 07777;
+        m_owner = info.st_uid;
+        m_group = info.st_gid;
+    } else if (errno != ENOENT) {
+        return failure("cannot write the file", errno);
+    }
+
+    int error = 0;
+    if (!resolveLinks(m_target, m_final, error))
+        return failure("cannot follow the symbolic link", error);
+
+    if (m_existed) {
+        // A name that leads somewhere the links do not tell (such as
+        // /dev/stdout on a deleted file) is written into as it stands.
+        struct stat finalInfo
+        {
+        };
+        if (::stat(m_final.c_str(), &finalInfo) != 0 || finalInfo.st_dev != info.st_dev
+            || finalInfo.st_ino != info.st_ino)
+            return openDirectly();
+        // The rename only needs the folder to be writable; the file's own
+        // permission is what the user set, so it decides.
+        if (::faccessat(AT_FDCWD, m_final.c_str(), W_OK, AT_EACCESS) != 0) {
+            if (errno == EACCES || errno == EPERM)
+                return failure("is read-only; it was left as it was", 0);
+            if (errno == EROFS)
+                return failure("is on a read-only file system; it was left as it was", 0);
+        }
+    } else {
+        m_mode = 0666 & ~currentUmask();
+    }
+
+    // O_EXCL: never write into a file someone else created under the name;
+    // 0600: nobody else reads the new contents before they are complete.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const auto temporary = temporaryBeside(m_final);
+        m_fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+        if (m_fd >= 0) {
+            m_temporary = temporary;
+            return Status::success();
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return failure(
+        m_existed ? "cannot create a temporary file beside it" : "cannot create the file", errno);
+}
+
+Status FileReplacement::write(std::string_view bytes)
+{
+    if (m_fd < 0)
+        return failure("cannot write the file", EBADF);
+
+    if (!m_direct) {
+        // The kernel answers a write past the file-size limit with SIGXFSZ,
+        // which ends the program. Staying within the limit keeps the signal
+        // away; the write is refused as the kernel would refuse it.
+        struct rlimit limit
+        {
+        };
+        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+            && m_written + bytes.size() > limit.rlim_cur)
+            return failure("cannot write the file (beyond the file-size limit of "
+                               + std::to_string(limit.rlim_cur) + " bytes)",
+                           EFBIG);
+    }
+
+    std::optional<PipeSignalBlock> pipeSignal;
+    if (m_direct)
+        pipeSignal.emplace();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(m_fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            if (error == EPIPE && pipeSignal)
+                pipeSignal->brokenPipe();
+            pipeSignal.reset();
+            return failure("cannot write the file", error);
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    m_written += done;
+    return Status::success();
+}
+
+Status FileReplacement::commit()
+{
+    if (m_fd < 0)
+        return failure("cannot write the file", EBADF);
+
+    if (m_direct) {
+        // Devices and pipes may have nothing to flush.
+        if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
+            return failure("cannot write the file", errno);
+        const int closed = ::close(m_fd);
+        m_fd = -1;
+        if (closed != 0)
+            return failure("cannot write the file", errno);
+        return Status::success();
+    }
+
+    // The old owner and group where permitted (root, or a group the user is
+    // in), then the mode: changing the owner clears set-id bits, and a file
+    // that changes hands keeps none.
+    mode_t mode = m_mode;
+    if (m_existed && ::fchown(m_fd, m_owner, m_group) != 0) {
+        mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+        static_cast<void>(::fchown(m_fd, static_cast<uid_t>(-1), m_group));
+    }
+    if (::fchmod(m_fd, mode) != 0)
+        return failure("cannot set the file's permissions", errno);
+    if (::fsync(m_fd) != 0)
+        return failure("cannot write the file to disk", errno);
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    if (closed != 0)
+        return failure("cannot write the file", errno);
+    if (::rename(m_temporary.c_str(), m_final.c_str()) != 0)
+        return failure("cannot replace the file", errno);
+    m_temporary.clear();
+    flushFolder(m_final);
+    return Status::success();
 }
 
 Status writeFileAtomically(const std::filesystem::path &path, std::string_view bytes)
 {
-    const std::string name = path.string();
-    if (path.filename().empty())
-        return Status::failure(name, "no file name given");
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return Status::failure(name, "is a folder, not a file");
+    FileReplacement file(path);
+    if (Status status = file.open(); !status)
+        return status;
+    if (Status status = file.write(bytes); !status)
+        return status;
+    return file.commit();
+}
 
-    const auto temporary = temporaryBeside(path);
-    // "x": never reuse a file someone else created under the same name.
-    std::FILE *file = std::fopen(temporary.c_str(), "wbx");
-    if (!file)
-        return Status::failure(name, "cannot create the file: " + systemError(errno));
-
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    int error = errno;
-    if (std::fflush(file) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        std::filesystem::remove(temporary, ec);
-        return Status::failure(name, "cannot write the file: " + systemError(error));
-    }
-
-    // Keep the permissions of the file being replaced.
-    const auto oldStatus = std::filesystem::status(path, ec);
-    if (!ec && std::filesystem::exists(oldStatus))
-        std::filesystem::permissions(temporary, oldStatus.permissions(), ec);
-
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return Status::failure(name, "cannot replace the file: " + ec.message());
-    }
-    return Status::success();
+bool isSameFile(const std::filesystem::path &a, const std::filesystem::path &b)
+{
+    struct stat first
+    {
+    };
+    struct stat second
+    {
+    };
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 } // namespace vextrel

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sys/resource.h>
 
 namespace vextrel {
@@ -202,6 +203,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase {3, "", "expected a code index", 3},
                       BrokenCase {4, "2.5", "expected a attribute index", 4},
                       BrokenCase {9, "40000", "outside -32768 to 32767", 9},
+                      // However long: the same message as for any other large number.
+                      BrokenCase {1, " 1234567890123456789 ", "outside -32768 to 32767", 1},
+                      BrokenCase {3, "-99999999999999999999999999999999999999999",
+                                  "outside -32768 to 32767", 3},
                       BrokenCase {8, "yes", "expected True or False", 8},
                       BrokenCase {5, "1 2 3", "found 3 in", 5},
                       BrokenCase {5, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "found more", 5},
@@ -209,6 +214,40 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase {11, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 x", "code slot 16", 11},
                       BrokenCase {11, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 99999", "code slot 16", 11},
                       BrokenCase {78 * 6 + 3, "lock", "expected a code index", 78 * 6 + 3}));
+
+TEST(SettingsFile, MessagesQuoteTheFileWithControlBytesEscaped)
+{
+    const struct
+    {
+        std::string line;
+        std::string shown;
+    } cases[] = {
+        // Clears the screen and retitles the terminal when printed raw.
+        {"\x1B[2J\x1B]0;owned\x07", R"("\x1B[2J\x1B]0;owned\x07")"},
+        // A NUL cuts nothing short.
+        {"12" + std::string(1, '\0') + "34", R"("12\x0034")"},
+        {"a\tb\rc\x7F", R"("a\tb\rc\x7F")"},
+        // A backslash is doubled so that escapes stay unambiguous; 8-bit text stays.
+        {"C:\\x1B \xE9\xFF", "\"C:\\\\x1B \xE9\xFF\""},
+    };
+    for (const auto &c : cases) {
+        auto lines = defaultLines();
+        lines[0] = c.line;
+        KeyTables tables = test::loadedTables();
+        const Status status = parseSettings(tables, join(lines), "bad.txt");
+        ASSERT_FALSE(status.ok);
+        EXPECT_EQ(status.describe(), "bad.txt:1: expected a key number, found " + c.shown);
+    }
+}
+
+TEST(SettingsFile, LinesAfterTheLastRecordAreNotRead)
+{
+    // A settings file followed by a great many blank lines reads at once;
+    // what follows the 504th line is never looked at, not even for its bytes.
+    std::string bytes = join(defaultLines()) + std::string(1 << 20, '\n') + "\x1B\0junk";
+    KeyTables tables = test::loadedTables();
+    EXPECT_TRUE(parseSettings(tables, bytes, "long.txt").ok);
+}
 
 TEST(SettingsFile, MissingFileIsAnError)
 {
@@ -282,6 +321,147 @@ TEST(CheckIndices, ReportsIndicesOutsideTheirTablesWithTheirLines)
     EXPECT_EQ(warnings[2].line, 17);
     EXPECT_NE(warnings[2].message.find("slot 4"), std::string::npos);
     EXPECT_EQ(warnings[3].line, 83 * 6 + 4);
+}
+
+struct EntryCase
+{
+    const char *name;
+    std::function<void(KeyTables &)> change;
+    int line; // 0: no warning
+    const char *message;
+};
+
+void PrintTo(const EntryCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CheckEntries : public ::testing::TestWithParam<EntryCase>
+{
+};
+
+// Indices inside their tables that name entries the keyboard cannot be sent
+// as meant: shipped tables leave codes 124-200 and attributes 17-30 empty.
+TEST_P(CheckEntries, WarnsAboutWhatGoesOutAsAnotherByte)
+{
+    const EntryCase &c = GetParam();
+    KeyTables tables = test::loadedTables();
+    for (int p = 1; p <= KeyCount; ++p)
+        tables.KeyTable[p].IsString = false;
+    c.change(tables);
+    const auto warnings = checkIndices(tables);
+    if (c.line == 0) {
+        EXPECT_TRUE(warnings.empty()) << warnings.front().message;
+        return;
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].line, c.line);
+    EXPECT_EQ(warnings[0].message, c.message);
+}
+
+constexpr int LockLine(int lock)
+{
+    return (KeyCount + lock - 1) * SettingsRecordLines + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, CheckEntries,
+    ::testing::Values(
+        EntryCase {"EmptyCode", [](KeyTables &t) { t.KeyTable[1].CodeIndex = 150; }, 3,
+                   "key 1: code index 150 names an empty entry in makecodekey.txt; it goes out "
+                   "as 0x00"},
+        EntryCase {"EmptyAttribute", [](KeyTables &t) { t.KeyTable[2].AttrIndex = 20; }, 10,
+                   "key 2: attribute index 20 names an empty entry in attrkey.txt; it goes out "
+                   "as 0x00"},
+        EntryCase {"LockCode", [](KeyTables &t) { t.LockTable[3].CodeIndex = 150; },
+                   LockLine(3) + 2,
+                   "key lock 3: code index 150 names an empty entry in makecodekey.txt; it goes "
+                   "out as 0x00"},
+        EntryCase {"LockAttribute", [](KeyTables &t) { t.LockTable[6].AttrIndex = 20; },
+                   LockLine(6) + 3,
+                   "key lock 6: attribute index 20 names an empty entry in attrkey.txt; it goes "
+                   "out as 0x00"},
+        EntryCase {"StringSlot",
+                   [](KeyTables &t) {
+                       t.KeyTable[5].IsString = true;
+                       t.KeyTable[5].Codes = {};
+                       t.KeyTable[5].Codes[1] = 43;
+                       t.KeyTable[5].Codes[3] = 150;
+                   },
+                   29,
+                   "key 5: code slot 3 holds code 150 names an empty entry in makecodekey.txt; it "
+                   "goes out as 0x00, which ends the string there"},
+        EntryCase {"BlankEntry",
+                   [](KeyTables &t) {
+                       t.AttrKeyTable[5] = " ";
+                       t.KeyTable[7].AttrIndex = 5;
+                   },
+                   40,
+                   "key 7: attribute index 5 names an empty entry in attrkey.txt; it goes out as "
+                   "0x00"},
+        EntryCase {"NotHexadecimal",
+                   [](KeyTables &t) {
+                       t.MakeCodeKeyTable[130] = "1C\"";
+                       t.KeyTable[1].CodeIndex = 130;
+                   },
+                   3,
+                   "key 1: code index 130 names \"1C\"\", not a two-digit hexadecimal byte, in "
+                   "makecodekey.txt; it goes out as 0x1C"},
+        EntryCase {"ThreeDigits",
+                   [](KeyTables &t) {
+                       t.MakeCodeKeyTable[130] = std::string("\x1B") + "123";
+                       t.LockTable[1].CodeIndex = 130;
+                   },
+                   LockLine(1) + 2,
+                   "key lock 1: code index 130 names \"\\x1B123\", not a two-digit hexadecimal "
+                   "byte, in makecodekey.txt; it goes out as 0x00"},
+        // What is not sent is not checked, and sound entries pass.
+        EntryCase {"NullCodeIsSound", [](KeyTables &t) { t.KeyTable[1].CodeIndex = 0; }, 0, ""},
+        EntryCase {"BlanksAroundAByte",
+                   [](KeyTables &t) {
+                       t.MakeCodeKeyTable[43] = " 1c ";
+                       t.KeyTable[1].CodeIndex = 43;
+                   },
+                   0, ""},
+        EntryCase {"StringKeyCodeIndexUnused",
+                   [](KeyTables &t) {
+                       t.KeyTable[1].IsString = true;
+                       t.KeyTable[1].Codes = {};
+                       t.KeyTable[1].CodeIndex = 150;
+                       t.KeyTable[1].AttrIndex = 20;
+                   },
+                   0, ""},
+        EntryCase {"SingleKeySlotsUnused", [](KeyTables &t) { t.KeyTable[1].Codes[2] = 150; }, 0,
+                   ""},
+        EntryCase {"TakenBackSlot",
+                   [](KeyTables &t) {
+                       t.KeyTable[1].IsString = true;
+                       t.KeyTable[1].Codes = {};
+                       t.KeyTable[1].Codes[1] = -1;
+                   },
+                   0, ""}));
+
+TEST(CheckIndices, ListForAMessageBoxStopsAfterTheFirstFew)
+{
+    std::vector<SettingsWarning> warnings;
+    for (int i = 1; i <= 12; ++i)
+        warnings.push_back({i, "problem " + std::to_string(i)});
+    const struct
+    {
+        std::size_t count;
+        std::size_t shown;
+        std::string text;
+    } cases[] = {
+        {0, 10, ""},
+        {2, 10, "problem 1\nproblem 2"},
+        {3, 3, "problem 1\nproblem 2\nproblem 3"},
+        {12, 3, "problem 1\nproblem 2\nproblem 3\nand 9 more"},
+    };
+    for (const auto &c : cases) {
+        const std::vector<SettingsWarning> some(warnings.begin(),
+                                                warnings.begin() + static_cast<long>(c.count));
+        EXPECT_EQ(listWarnings(some, c.shown), c.text);
+    }
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <clocale>
+#include <cstdlib>
+#include <sys/wait.h>
 
 namespace vextrel {
 namespace {
@@ -89,6 +92,56 @@ TEST(LoadTableFile, MissingFileIsNamedInTheError)
     const Status status = LoadTableFile(dir.path() / "attr.txt", table);
     EXPECT_FALSE(status.ok);
     EXPECT_NE(status.describe().find("attr.txt"), std::string::npos) << status.describe();
+}
+
+// LC_NUMERIC set to a German locale, whose decimal separator is a comma, for
+// the life of the object: the system's own if it has one, else one built with
+// localedef into a temporary folder.
+class GermanNumbers
+{
+public:
+    GermanNumbers()
+    {
+        for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "de_DE@euro"}) {
+            if (std::setlocale(LC_NUMERIC, name))
+                return;
+        }
+        const std::string locale = (m_dir.path() / "de_DE.ISO-8859-1").string();
+        const std::string command
+            = "localedef -i de_DE -f ISO-8859-1 '" + locale + "' >/dev/null 2>&1";
+        const int built = std::system(command.c_str());
+        if (built == -1 || !WIFEXITED(built) || WEXITSTATUS(built) > 1)
+            return; // 1: built, with warnings
+        ::setenv("LOCPATH", m_dir.path().c_str(), 1);
+        std::setlocale(LC_NUMERIC, "de_DE.ISO-8859-1");
+    }
+    ~GermanNumbers()
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        ::unsetenv("LOCPATH");
+    }
+    bool active() const { return std::localeconv()->decimal_point == std::string(","); }
+
+private:
+    test::TempDir m_dir;
+};
+
+TEST(LoadTableFile, NumbersReadTheSameUnderALocaleWithADecimalComma)
+{
+    const GermanNumbers german;
+    if (!german.active())
+        GTEST_SKIP() << "no German locale on this machine, and localedef could not build one";
+    // The locale is in effect: the C library's own reading now stops at the point.
+    ASSERT_EQ(std::strtod("7.5", nullptr), 7.0);
+
+    const std::pair<const char *, int> cases[] = {
+        {R"#(x(7.5) = "ab")#", 8},    {R"#(x(6.5) = "ab")#", 6},  {R"#(x(2.4) = "ab")#", 2},
+        {R"#(x(1.5e1) = "ab")#", 15}, {R"#(x(-0.4) = "ab")#", 0}, {R"#(x(7,5) = "ab")#", -1},
+    };
+    for (const auto &[line, index] : cases) {
+        const auto entry = parseTableLine(line, 200);
+        EXPECT_EQ(entry ? entry->index : -1, index) << line;
+    }
 }
 
 } // namespace

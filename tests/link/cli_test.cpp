@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -400,6 +401,29 @@ TEST(CliDelay, SendsTheKeyDelayCommand)
     ASSERT_GE(out.size(), expected.size());
     EXPECT_EQ(Lines(out.begin(), out.begin() + static_cast<long>(expected.size())), expected);
     EXPECT_NE(run.out.find("key delay: 1\n"), std::string::npos);
+}
+
+TEST(CliProgram, TraceIsNeverWrittenOverTheSettingsFile)
+{
+    TempFolder folder;
+    const fs::path file = folder / "settings.txt";
+    fs::copy_file(DefaultFile, file);
+    fs::create_symlink("settings.txt", folder / "link.txt");
+    fs::create_hard_link(file, folder / "hard.txt");
+    const std::string original = readFile(file);
+    for (const fs::path &trace :
+         {file, folder / "link.txt", folder / "hard.txt", folder / "." / "settings.txt"}) {
+        const ProcessResult run
+            = vextrel({"program", file.string(), "--fast", "--trace", trace.string()});
+        EXPECT_EQ(run.exitCode, 1) << trace;
+        EXPECT_NE(run.err.find("is the settings file " + file.string() + " itself"),
+                  std::string::npos)
+            << run.err;
+        // Refused before the keyboard was even opened: that one line is all.
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(readFile(file), original) << trace;
+    }
+    EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
 }
 
 } // namespace

@@ -64,6 +64,8 @@ private slots:
     void refusedAccessIsReported_data();
     void refusedAccessIsReported();
     void notStartedWhileAnotherCommandRuns();
+    void emptyEntriesAreShownBeforeTheRun_data();
+    void emptyEntriesAreShownBeforeTheRun();
 
 private:
     std::unique_ptr<LoadedTables> m_shipped;
@@ -270,6 +272,62 @@ void TestProgramAll::notStartedWhileAnotherCommandRuns()
     QCOMPARE(rig.dialogs.count(DialogCall::Information), 0);
     QCOMPARE(rig.keyboard.keyDelay(), std::optional<std::uint8_t>(30));
     QVERIFY(rig.keyboard.keys().empty());
+    QVERIFY(!rig.tables.ProgramAllRunning);
+}
+
+void TestProgramAll::emptyEntriesAreShownBeforeTheRun_data()
+{
+    QTest::addColumn<int>("keys"); // keys 1..keys name an empty code entry
+    QTest::addColumn<int>("linesShown");
+    QTest::addColumn<QString>("lastLine");
+    QTest::newRow("two") << 2 << 2
+                         << "key 2: code index 150 names an empty entry in makecodekey.txt; it "
+                            "goes out as 0x00";
+    QTest::newRow("twelve") << 12 << 11 << "and 2 more";
+}
+
+void TestProgramAll::emptyEntriesAreShownBeforeTheRun()
+{
+    QFETCH(int, keys);
+    QFETCH(int, linesShown);
+    QFETCH(QString, lastLine);
+    Rig rig(m_shipped->tables);
+    for (int p = 1; p <= keys; ++p) {
+        rig.tables.KeyTable[p].IsString = false;
+        rig.tables.KeyTable[p].CodeIndex = 150;
+    }
+    Form7 &window = rig.window();
+    std::size_t bytesAtWarning = 1;
+    bool runningAtWarning = true;
+    rig.dialogs.onCall = [&](const DialogCall &call) {
+        if (call.kind == DialogCall::Warning) {
+            bytesAtWarning = rig.trace.dataBytes().size();
+            runningAtWarning = rig.tables.ProgramAllRunning;
+        }
+    };
+
+    window.programAll();
+
+    // One warning, before anything is sent, listing the problems.
+    QVERIFY(rig.dialogs.calls.size() >= 1);
+    const DialogCall warning = rig.dialogs.calls[0];
+    QCOMPARE(warning.kind, DialogCall::Warning);
+    QCOMPARE(rig.dialogs.count(DialogCall::Warning), 1);
+    QCOMPARE(warning.title, QStringLiteral("VEXTREL  VER1.2"));
+    QCOMPARE(bytesAtWarning, std::size_t(0));
+    QVERIFY(!runningAtWarning);
+    const QStringList lines = warning.text.split('\n');
+    QCOMPARE(lines.size(), 2 + linesShown); // a heading and a blank line first
+    QCOMPARE(lines[2],
+             QStringLiteral("key 1: code index 150 names an empty entry in makecodekey.txt; it "
+                            "goes out as 0x00"));
+    QCOMPARE(lines.last(), lastLine);
+
+    // Then the run goes on over every position.
+    const auto bytes = rig.trace.dataBytes();
+    QCOMPARE(std::count(bytes.begin(), bytes.end(), std::uint8_t(0xF4)),
+             std::ptrdiff_t(KeyCount + LockCount));
+    QCOMPARE(rig.dialogs.calls.size(), 2);
     QVERIFY(!rig.tables.ProgramAllRunning);
 }
 

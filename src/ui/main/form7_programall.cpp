@@ -1,6 +1,7 @@
 // Program All and the key delay command of the main window.
 #include "ui/main/form7.h"
 
+#include "core/settingsfile.h"
 #include "core/tables.h"
 #include "link/keyboardlink.h"
 #include "ui/common/systemtext.h"
@@ -28,6 +29,13 @@ bool Form7::programAll()
                              "Program All can start when it has finished."));
         return false;
     }
+    // Definitions the keyboard would not receive as meant: said once, then
+    // the run goes on.
+    if (const auto warnings = checkIndices(m_tables); !warnings.empty())
+        m_dialogs.warning(
+            this, programTitle(),
+            tr("Some definitions will not reach the keyboard as they are meant:\n\n%1")
+                .arg(QString::fromLatin1(listWarnings(warnings, 10))));
 
     m_programAllActive = true;
     setRunControlsEnabled(false);
