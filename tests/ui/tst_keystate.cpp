@@ -199,7 +199,7 @@ void TestKeyState::readings()
                 = static_cast<std::uint8_t>(parts.at(1).toUInt(nullptr, 16));
             states.SetKeyboardState(table);
         } else {
-            QFAIL(qPrintable("bad token " + token));
+            QFAIL(qPrintable(QStringLiteral("bad token ") + token));
         }
     }
 }
@@ -256,7 +256,7 @@ void TestKeyState::filterRecordsKeyEvents()
         if (token == QLatin1StringView("win")) {
             filter.setNativeKeyCodes(NativeKeyCodes::Windows);
         } else if (token.startsWith(QLatin1Char('>')) || token.startsWith(QLatin1Char('<'))) {
-            QVERIFY2(target.send(token), qPrintable("bad event " + token));
+            QVERIFY2(target.send(token), qPrintable(QStringLiteral("bad event ") + token));
         } else {
             const QString wrong = check(states, token);
             QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
