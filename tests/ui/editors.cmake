@@ -1,0 +1,2 @@
+# The key editors' widget tests.
+list(APPEND VEXTREL_UI_TESTS tst_onscreenkeyboard)
