@@ -6,6 +6,12 @@
 //
 // The editor opens again after each closing; end the program with its
 // window manager or a signal.
+//
+// With --time N it measures instead, without waiting for anyone: N times
+// building an editor, showing it and drawing it once, then N times opening
+// and closing the same editor again, and prints the median and the slowest:
+//
+//   QT_QPA_PLATFORM=offscreen editor_harness single 1 --time 200
 #include "core/captions.h"
 #include "core/tables.h"
 #include "link/emulatedkeyboard.h"
@@ -18,10 +24,13 @@
 #include "ui/main/userdialogs.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace vextrel;
 
@@ -33,6 +42,49 @@ public:
     void event(const std::string &line) override { std::printf("  %s\n", line.c_str()); }
 };
 
+std::unique_ptr<KeyChoiceEditor> makeEditor(bool lock, KeyTables &tables, KeyboardLink &link,
+                                            UserDialogs &dialogs)
+{
+    if (lock)
+        return std::make_unique<KeyBoardLock>(tables, link, dialogs);
+    return std::make_unique<KeyBoardSingle>(tables, link, dialogs);
+}
+
+void report(const char *what, std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    std::printf("%s: median %.2f ms, slowest %.2f ms (%zu runs)\n", what, ms[ms.size() / 2],
+                ms.back(), ms.size());
+}
+
+int measure(bool lock, int position, int runs, KeyTables &tables, KeyboardLink &link,
+            UserDialogs &dialogs)
+{
+    std::vector<double> fresh;
+    std::vector<double> again;
+    QElapsedTimer clock;
+    for (int k = 0; k < runs; ++k) {
+        clock.start();
+        auto editor = makeEditor(lock, tables, link, dialogs);
+        editor->openFor(position);
+        editor->grab(); // draws every key once
+        fresh.push_back(clock.nsecsElapsed() / 1e6);
+        editor->cancel();
+    }
+    auto editor = makeEditor(lock, tables, link, dialogs);
+    for (int k = 0; k < runs; ++k) {
+        clock.start();
+        editor->openFor(position);
+        editor->grab();
+        editor->cancel();
+        QCoreApplication::processEvents();
+        again.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    report("build, open and draw", fresh);
+    report("open, draw and close again", again);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -42,6 +94,8 @@ int main(int argc, char **argv)
     const QStringList args = QApplication::arguments();
     const bool lock = args.size() > 1 && args.at(1) == QLatin1String("lock");
     const int position = args.size() > 2 ? args.at(2).toInt() : 1;
+    const qsizetype timeAt = args.indexOf(QLatin1String("--time"));
+    const int runs = timeAt > 0 && timeAt + 1 < args.size() ? args.at(timeAt + 1).toInt() : 0;
 
     KeyTables &tables = appTables();
     if (const Status loaded = LoadTables(tables, VEXTREL_DATA_DIR); !loaded) {
@@ -58,11 +112,10 @@ int main(int argc, char **argv)
         dialogs.message(QApplication::activeWindow(), programTitle(), messageBoxText(message));
     });
 
-    std::unique_ptr<KeyChoiceEditor> editor;
-    if (lock)
-        editor = std::make_unique<KeyBoardLock>(tables, link, dialogs);
-    else
-        editor = std::make_unique<KeyBoardSingle>(tables, link, dialogs);
+    if (runs > 0)
+        return measure(lock, position, runs, tables, link, dialogs);
+
+    std::unique_ptr<KeyChoiceEditor> editor = makeEditor(lock, tables, link, dialogs);
 
     QObject::connect(editor.get(), &KeyChoiceEditor::closed, editor.get(), [&](bool stored) {
         const int p = editor->SetKey();

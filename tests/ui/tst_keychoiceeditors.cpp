@@ -582,7 +582,6 @@ void TestKeyChoiceEditors::lockTakesANewPositionWhileOpen()
     act(editor, QStringLiteral("shiftL"));
     act(editor, QStringLiteral("k43"));
 
-    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
     QVERIFY(editor.openFor(5));
     QVERIFY(editor.isVisible());
     QCOMPARE(closed.size(), 0);

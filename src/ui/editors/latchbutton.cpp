@@ -44,26 +44,30 @@ void LatchButton::setLatchState(int state)
     setChecked(state == Latched);
 }
 
-// The same grey face in every state; the bevel says whether the button is
-// up or down, the caption whether it can be used.
+// The same grey face in every state; a two-pixel bevel shows whether the
+// button is up or latched down, the caption whether it can be used.
 void LatchButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRect box = rect().adjusted(0, 0, -1, -1);
     painter.fillRect(rect(), palette().color(QPalette::Button));
     const bool down = isChecked() || isDown();
-    const QColor topLeft = down ? DarkShadow : Light;
-    const QColor bottomRight = down ? Light : DarkShadow;
-    painter.setPen(topLeft);
-    painter.drawLine(box.topLeft(), box.topRight());
-    painter.drawLine(box.topLeft(), box.bottomLeft());
-    painter.setPen(bottomRight);
-    painter.drawLine(box.bottomLeft(), box.bottomRight());
-    painter.drawLine(box.topRight(), box.bottomRight());
-    painter.setPen(down ? Shadow : palette().color(QPalette::Button));
-    const QRect inner = box.adjusted(1, 1, -1, -1);
-    painter.drawLine(inner.topLeft(), inner.topRight());
-    painter.drawLine(inner.topLeft(), inner.bottomLeft());
+    auto bevel = [&painter](const QRect &box, const QColor &topLeft, const QColor &bottomRight) {
+        painter.setPen(topLeft);
+        painter.drawLine(box.topLeft(), box.topRight());
+        painter.drawLine(box.topLeft(), box.bottomLeft());
+        painter.setPen(bottomRight);
+        painter.drawLine(box.bottomLeft(), box.bottomRight());
+        painter.drawLine(box.topRight(), box.bottomRight());
+    };
+    const QRect outer = rect().adjusted(0, 0, -1, -1);
+    const QRect inner = outer.adjusted(1, 1, -1, -1);
+    if (down) {
+        bevel(outer, DarkShadow, Light);
+        bevel(inner, Shadow, palette().color(QPalette::Button));
+    } else {
+        bevel(outer, Light, DarkShadow);
+        bevel(inner, palette().color(QPalette::Button), Shadow);
+    }
 
     QRect textArea = rect().adjusted(2, 2, -2, -2);
     if (down)
