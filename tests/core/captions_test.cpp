@@ -67,6 +67,12 @@ struct LockEditorCase
     const char *caption;
 };
 
+// Readable, stable test names: code, attribute, string flag.
+void PrintTo(const LockEditorCase &c, std::ostream *out)
+{
+    *out << "code " << c.code << " attr " << c.attr << (c.isString ? " string" : "");
+}
+
 class LockEditorCaptions : public ::testing::TestWithParam<LockEditorCase>
 {
 };
