@@ -184,4 +184,15 @@ std::string lockButtonCaption(const KeyTables &tables, int i)
     return nameInState(tables, tables.LockTable[static_cast<std::size_t>(i)], false);
 }
 
+std::string lockEditorCaption(const KeyTables &tables, int i)
+{
+    if (i < 1 || i > LockCount)
+        return {};
+    std::string caption = nameInState(tables, tables.LockTable[static_cast<std::size_t>(i)], true);
+    // "Enter(pad)" shows "Enter" over "(pad)"; "1(End)" stays on one line.
+    if (caption.find("r(") == 4)
+        caption = caption.substr(0, 5) + '\r' + caption.substr(5, 13);
+    return caption;
+}
+
 } // namespace vextrel

@@ -19,6 +19,13 @@ std::string keyButtonCaption(const KeyTables &tables, int n);
 // state, "&&" for a lone "&"; never split, never "String".
 std::string lockButtonCaption(const KeyTables &tables, int i);
 
+// Caption of key-lock button i (1..6) as the key lock editor leaves it when it
+// closes: "String" for a string, else the code name, shifted in the shift
+// state, "&&" for a lone "&"; a name whose first "r(" starts at the fifth
+// character goes on two lines ("Enter(pad)"), one with "(" in second place
+// ("1(End)") stays on one. The key editors leave keyButtonCaption on the keys.
+std::string lockEditorCaption(const KeyTables &tables, int i);
+
 // name shown in the shift state: the ShiftedChars character at the place where
 // name first occurs in UnshiftedChars; name itself when it does not occur.
 std::string shiftedName(const KeyTables &tables, const std::string &name);

@@ -59,5 +59,65 @@ TEST(ButtonCaptions, SplitKeepsAtMostThirteenCharactersAfterTheBreak)
     EXPECT_EQ(keyButtonCaption(tables, 1), "x\r(0123456789ab");
 }
 
+struct LockEditorCase
+{
+    int code;
+    int attr;
+    bool isString;
+    const char *caption;
+};
+
+// Readable, stable test names: code, attribute, string flag.
+void PrintTo(const LockEditorCase &c, std::ostream *out)
+{
+    *out << "code " << c.code << " attr " << c.attr << (c.isString ? " string" : "");
+}
+
+class LockEditorCaptions : public ::testing::TestWithParam<LockEditorCase>
+{
+};
+
+TEST_P(LockEditorCaptions, SplitOnlyAfterTheFifthCharacter)
+{
+    const LockEditorCase &c = GetParam();
+    KeyTables tables = test::loadedTables();
+    KeyDef def;
+    def.CodeIndex = static_cast<std::int16_t>(c.code);
+    def.AttrIndex = static_cast<std::int16_t>(c.attr);
+    def.IsString = c.isString;
+    tables.LockTable[4] = def;
+    EXPECT_EQ(lockEditorCaption(tables, 4), c.caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, LockEditorCaptions,
+    ::testing::Values(LockEditorCase {88, 8, false, "Enter\r(pad)"},
+                      LockEditorCase {81, 0, false, "1(End)"}, // "(" in second place: one line
+                      LockEditorCase {79, 0, false, "6(Right)"},
+                      LockEditorCase {43, 0, true, "String"}, // a string shows "String"
+                      LockEditorCase {43, 2, false, "A"}, LockEditorCase {22, 2, false, "&&"},
+                      LockEditorCase {53, 2, false, "\""},
+                      LockEditorCase {55, 0, false, "Shift(L)"},
+                      LockEditorCase {500, 0, false, ""}, // outside the table: empty
+                      LockEditorCase {-1, 2, false, ""}));
+
+TEST(LockEditorCaptions, PositionsOutsideTheLockAreEmpty)
+{
+    KeyTables tables = test::loadedTables();
+    for (KeyDef &def : tables.LockTable)
+        def.CodeIndex = 43;
+    EXPECT_EQ(lockEditorCaption(tables, 0), "");
+    EXPECT_EQ(lockEditorCaption(tables, 7), "");
+    EXPECT_EQ(lockEditorCaption(tables, 6), "a");
+}
+
+TEST(LockEditorCaptions, SplitKeepsAtMostThirteenCharactersAfterTheBreak)
+{
+    KeyTables tables = test::loadedTables();
+    tables.MakeCodeTable[150] = "Enter(0123456789abcdef";
+    tables.LockTable[1].CodeIndex = 150;
+    EXPECT_EQ(lockEditorCaption(tables, 1), "Enter\r(0123456789ab");
+}
+
 } // namespace
 } // namespace vextrel

@@ -1,0 +1,133 @@
+// Opens the single key or key lock editor over the shipped tables, on the
+// emulated keyboard with real pacing and real message boxes, and prints what
+// each closing stored. For looking at the editors and clicking through them:
+//
+//   editor_harness single 27      (or: lock 3)
+//
+// The editor opens again after each closing; end the program with its
+// window manager or a signal.
+//
+// With --time N it measures instead, without waiting for anyone: N times
+// building an editor, showing it and drawing it once, then N times opening
+// and closing the same editor again, and prints the median and the slowest:
+//
+//   QT_QPA_PLATFORM=offscreen editor_harness single 1 --time 200
+#include "core/captions.h"
+#include "core/tables.h"
+#include "link/emulatedkeyboard.h"
+#include "link/keyboardlink.h"
+#include "link/trace.h"
+#include "ui/common/messagetext.h"
+#include "ui/editors/keyboardlock.h"
+#include "ui/editors/keyboardsingle.h"
+#include "ui/main/eventloopwait.h"
+#include "ui/main/userdialogs.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace vextrel;
+
+namespace {
+
+class PrintTrace : public TraceSink
+{
+public:
+    void event(const std::string &line) override { std::printf("  %s\n", line.c_str()); }
+};
+
+std::unique_ptr<KeyChoiceEditor> makeEditor(bool lock, KeyTables &tables, KeyboardLink &link,
+                                            UserDialogs &dialogs)
+{
+    if (lock)
+        return std::make_unique<KeyBoardLock>(tables, link, dialogs);
+    return std::make_unique<KeyBoardSingle>(tables, link, dialogs);
+}
+
+void report(const char *what, std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    std::printf("%s: median %.2f ms, slowest %.2f ms (%zu runs)\n", what, ms[ms.size() / 2],
+                ms.back(), ms.size());
+}
+
+int measure(bool lock, int position, int runs, KeyTables &tables, KeyboardLink &link,
+            UserDialogs &dialogs)
+{
+    std::vector<double> fresh;
+    std::vector<double> again;
+    QElapsedTimer clock;
+    for (int k = 0; k < runs; ++k) {
+        clock.start();
+        auto editor = makeEditor(lock, tables, link, dialogs);
+        editor->openFor(position);
+        editor->grab(); // draws every key once
+        fresh.push_back(clock.nsecsElapsed() / 1e6);
+        editor->cancel();
+    }
+    auto editor = makeEditor(lock, tables, link, dialogs);
+    for (int k = 0; k < runs; ++k) {
+        clock.start();
+        editor->openFor(position);
+        editor->grab();
+        editor->cancel();
+        QCoreApplication::processEvents();
+        again.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    report("build, open and draw", fresh);
+    report("open, draw and close again", again);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QStringList args = QApplication::arguments();
+    const bool lock = args.size() > 1 && args.at(1) == QLatin1String("lock");
+    const int position = args.size() > 2 ? args.at(2).toInt() : 1;
+    const qsizetype timeAt = args.indexOf(QLatin1String("--time"));
+    const int runs = timeAt > 0 && timeAt + 1 < args.size() ? args.at(timeAt + 1).toInt() : 0;
+
+    KeyTables &tables = appTables();
+    if (const Status loaded = LoadTables(tables, VEXTREL_DATA_DIR); !loaded) {
+        std::fprintf(stderr, "%s\n", loaded.describe().c_str());
+        return 1;
+    }
+    EmulatedKeyboard keyboard;
+    PrintTrace trace;
+    KeyboardLink link(keyboard);
+    link.setTrace(&trace);
+    link.setWaitStrategy(makeEventLoopWait());
+    QtUserDialogs dialogs;
+    link.setConfirmCallback([&dialogs](const std::string &message) {
+        dialogs.message(QApplication::activeWindow(), programTitle(), messageBoxText(message));
+    });
+
+    if (runs > 0)
+        return measure(lock, position, runs, tables, link, dialogs);
+
+    std::unique_ptr<KeyChoiceEditor> editor = makeEditor(lock, tables, link, dialogs);
+
+    QObject::connect(editor.get(), &KeyChoiceEditor::closed, editor.get(), [&](bool stored) {
+        const int p = editor->SetKey();
+        const KeyDef &def
+            = lock ? tables.LockTable[std::size_t(p)] : tables.KeyTable[std::size_t(p)];
+        const std::string caption
+            = lock ? lockEditorCaption(tables, p) : keyButtonCaption(tables, p);
+        std::printf("closed, stored=%d: position %d code %d attr %d caption \"%s\"\n", stored, p,
+                    def.CodeIndex, def.AttrIndex, messageBoxText(caption).toUtf8().constData());
+        std::fflush(stdout);
+        QTimer::singleShot(500, editor.get(), [&] { editor->openFor(position); });
+    });
+    editor->openFor(position);
+    return QApplication::exec();
+}
