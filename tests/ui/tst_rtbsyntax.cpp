@@ -2,6 +2,7 @@
 // the selection and the change notification.
 #include "ui/editors/rtbsyntax.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -47,6 +48,27 @@ QString coloursOf(const rtbSyntax &box)
     return out;
 }
 
+// Which of red and blue the box shows on screen: "R", "B", "RB" or "".
+QString paintedColours(rtbSyntax &box)
+{
+    const QImage image = box.grab().toImage();
+    bool red = false;
+    bool blue = false;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red = red || (c.red() > 200 && c.green() < 80 && c.blue() < 80);
+            blue = blue || (c.blue() > 200 && c.red() < 80 && c.green() < 80);
+        }
+    }
+    QString shown;
+    if (red)
+        shown += u'R';
+    if (blue)
+        shown += u'B';
+    return shown;
+}
+
 // A window with the box and one more focusable field, the box focused.
 struct FocusedBox
 {
@@ -89,6 +111,7 @@ private slots:
     void selectionIsClampedToTheEnd();
 
     void changeReachesTheHost();
+    void coloursReachTheScreen();
 };
 
 void TestRtbSyntax::colours_data()
@@ -277,6 +300,10 @@ void TestRtbSyntax::refreshRecoloursAllAndKeepsTheSelection()
 
     QSignalSpy moved(&box, &QTextEdit::cursorPositionChanged);
     QSignalSpy selected(&box, &QTextEdit::selectionChanged);
+    QSignalSpy changes(&box, &rtbSyntax::Change);
+    // Told once of the whole text, not once per line: a relayout per line
+    // would cost time quadratic in the number of lines.
+    QSignalSpy relayouts(box.document()->documentLayout(), &QAbstractTextDocumentLayout::update);
     const qint64 before = box.highlighter()->blocksColoured();
     box.HighlightRefresh();
 
@@ -284,6 +311,8 @@ void TestRtbSyntax::refreshRecoloursAllAndKeepsTheSelection()
     QCOMPARE(box.highlighter()->blocksColoured() - before, 3);
     QCOMPARE(box.textCursor().anchor(), anchor);
     QCOMPARE(box.textCursor().position(), position);
+    QCOMPARE(relayouts.count(), 1);
+    QCOMPARE(changes.count(), 1);
     QCOMPARE(moved.count(), 0);
     QCOMPARE(selected.count(), 0);
     // Colouring is no edit: nothing to undo, the text unchanged.
@@ -356,6 +385,31 @@ void TestRtbSyntax::changeReachesTheHost()
     box.setText(QString());
     QVERIFY(changes.count() >= 1);
     QCOMPARE(coloursOf(box), QString());
+}
+
+void TestRtbSyntax::coloursReachTheScreen()
+{
+    rtbSyntax box;
+    box.resize(300, 80);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+    box.setText(u"a b\nF"_s);
+    QCOMPARE(paintedColours(box), QString());
+    box.setSelection(5, 0);
+    QTest::keyClick(&box, Qt::Key_1);
+    QCOMPARE(paintedColours(box), u"R"_s);
+    box.setText(u"<Q> x"_s);
+    QCOMPARE(paintedColours(box), u"B"_s);
+
+    // Colours taken away and the box drawn without them; a refresh brings
+    // them back on screen, not only into the layout.
+    box.setText(u"F1 <A>"_s);
+    box.document()->begin().layout()->clearFormats();
+    box.document()->markContentsDirty(0, box.document()->characterCount());
+    QCOMPARE(paintedColours(box), QString());
+    box.HighlightRefresh();
+    QCOMPARE(paintedColours(box), u"RB"_s);
 }
 
 QTEST_MAIN(TestRtbSyntax)

@@ -3,7 +3,10 @@
 #include "core/tokentext.h"
 
 #include <QKeyEvent>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
@@ -48,6 +51,51 @@ const QColor &colourOf(WordClass cls)
     return OtherColour;
 }
 
+// The colours of one line, as format ranges: every word in its class's
+// colour, every blank and tab as a separator; neighbours of one colour merge.
+QList<QTextLayout::FormatRange> lineFormats(const QString &text)
+{
+    QList<QTextLayout::FormatRange> ranges;
+    const auto colour = [&ranges](qsizetype start, qsizetype length, const QColor &c) {
+        if (!ranges.isEmpty()) {
+            QTextLayout::FormatRange &last = ranges.last();
+            if (last.start + last.length == start && last.format.foreground().color() == c) {
+                last.length += int(length);
+                return;
+            }
+        }
+        QTextLayout::FormatRange range;
+        range.start = int(start);
+        range.length = int(length);
+        range.format.setForeground(c);
+        ranges.append(range);
+    };
+
+    qsizetype wordStart = -1;
+    const auto closeWord = [&](qsizetype end) {
+        if (wordStart < 0)
+            return;
+        const QStringView word = QStringView(text).sliced(wordStart, end - wordStart);
+        colour(wordStart, word.size(), colourOf(classify(word)));
+        wordStart = -1;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u' ' || c == u'\t') {
+            closeWord(i);
+            colour(i, 1, SeparatorColour);
+        } else if (c == QChar::LineSeparator) {
+            // A line break inside the paragraph (Shift+Enter) ends the word
+            // like the end of a line; it has no colour of its own.
+            closeWord(i);
+        } else if (wordStart < 0) {
+            wordStart = i;
+        }
+    }
+    closeWord(text.size());
+    return ranges;
+}
+
 bool isTabKey(int key)
 {
     return key == Qt::Key_Tab || key == Qt::Key_Backtab;
@@ -63,28 +111,32 @@ TokenHighlighter::TokenHighlighter(QTextDocument *document)
 void TokenHighlighter::highlightBlock(const QString &text)
 {
     ++m_blocksColoured;
-    qsizetype wordStart = -1;
-    const auto closeWord = [&](qsizetype end) {
-        if (wordStart < 0)
-            return;
-        const QStringView word = QStringView(text).sliced(wordStart, end - wordStart);
-        setFormat(int(wordStart), int(word.size()), colourOf(classify(word)));
-        wordStart = -1;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u' ' || c == u'\t') {
-            closeWord(i);
-            setFormat(int(i), 1, SeparatorColour);
-        } else if (c == QChar::LineSeparator) {
-            // A line break inside the paragraph (Shift+Enter) ends the word
-            // like the end of a line; it has no colour of its own.
-            closeWord(i);
-        } else if (wordStart < 0) {
-            wordStart = i;
+    for (const QTextLayout::FormatRange &range : lineFormats(text))
+        setFormat(range.start, range.length, range.format);
+}
+
+void TokenHighlighter::recolourAll()
+{
+    // QSyntaxHighlighter::rehighlight() tells the document layout of every
+    // block on its own, and each of those relayouts every block below it:
+    // quadratic in the number of lines. Here the formats go straight into the
+    // block layouts and the layout hears of the change once.
+    QTextDocument *doc = document();
+    if (!doc)
+        return;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        ++m_blocksColoured;
+        QTextLayout *layout = block.layout();
+        if (!layout->preeditAreaText().isEmpty()) {
+            // Text being composed by an input method keeps its own formats;
+            // Qt's own path knows how to leave them alone.
+            --m_blocksColoured;
+            rehighlightBlock(block);
+            continue;
         }
+        layout->setFormats(lineFormats(block.text()));
     }
-    closeWord(text.size());
+    doc->markContentsDirty(0, doc->characterCount());
 }
 
 rtbSyntax::rtbSyntax(QWidget *parent)
@@ -98,9 +150,10 @@ rtbSyntax::rtbSyntax(QWidget *parent)
 
 void rtbSyntax::HighlightRefresh()
 {
-    // The highlighter writes the text layout only: the cursor, and so the
+    // The colours live in the text layout only: the cursor, and so the
     // selection, is not touched.
-    m_highlighter->rehighlight();
+    m_highlighter->recolourAll();
+    emit Change();
 }
 
 void rtbSyntax::setText(const QString &text)

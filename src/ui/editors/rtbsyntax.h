@@ -17,6 +17,9 @@ class TokenHighlighter : public QSyntaxHighlighter
 public:
     explicit TokenHighlighter(QTextDocument *document);
 
+    // Recolours every line at a cost linear in the length of the text.
+    void recolourAll();
+
     // How many blocks have been coloured so far.
     qint64 blocksColoured() const { return m_blocksColoured; }
 
@@ -38,7 +41,8 @@ class rtbSyntax : public QTextEdit
 public:
     explicit rtbSyntax(QWidget *parent = nullptr);
 
-    // Recolours the whole text; the selection stays as it was.
+    // Recolours the whole text; the selection stays as it was. Raises Change,
+    // as every full recolouring does, although the text is the same.
     void HighlightRefresh();
 
     // Replaces the text, always as plain text (QTextEdit::setText would take

@@ -1,0 +1,145 @@
+// The token box on a long text: one keystroke in the middle of a 10,000-line
+// token text (the edit, its recolouring and the repaint it schedules) against
+// recolouring the whole text. Beside it, the same keystroke in a QTextEdit
+// without colouring (what the text widget itself costs) and in a one-line text
+// of 512 characters (the longest a string key gives).
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_ui_rtbsyntax [lines] [keystrokes]
+#include "ui/editors/rtbsyntax.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTextBlock>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct Figures
+{
+    double median, p95, max;
+};
+
+Figures figures(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back()};
+}
+
+double timed(const std::function<void()> &work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+void press(QWidget *box, int key, const QString &text)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(box, &down);
+    QApplication::sendEvent(box, &up);
+}
+
+QString tokenText(int lines)
+{
+    // Lines as the string editor and the description line produce them.
+    const QString samples[] = {
+        QStringLiteral("ShiftL{ <A> } b "),
+        QStringLiteral("CtrlL{ c } AltR{ F4 } Enter "),
+        QStringLiteral("ShiftR{ <!> <@> <#> } pad 7 pad Enter PrtSc Pause "),
+        QStringLiteral("HOME key   ( not numeric part ) END  key   ( not numeric part ) "),
+    };
+    QString text;
+    for (int i = 0; i < lines; ++i) {
+        if (i)
+            text += u'\n';
+        text += samples[i % 4];
+    }
+    return text;
+}
+
+// Shows box, its text laid out in full, the caret at the end of the middle
+// line; then types a character and takes it back with Backspace, keystrokes
+// times in all. The event loop runs after each, so the repaint it schedules
+// belongs to the keystroke.
+std::vector<double> keystrokes(QTextEdit &box, int times)
+{
+    box.resize(800, 600);
+    box.show();
+    QTextDocument *doc = box.document();
+    doc->documentLayout()->blockBoundingRect(doc->lastBlock()); // no lazy layout left
+    QApplication::processEvents();
+    const QTextBlock middle = doc->findBlockByNumber(doc->blockCount() / 2);
+    QTextCursor cursor = box.textCursor();
+    cursor.setPosition(middle.position() + middle.length() - 1);
+    box.setTextCursor(cursor);
+    QApplication::processEvents();
+
+    std::vector<double> ms;
+    for (int k = 0; k < times; ++k) {
+        ms.push_back(timed([&] {
+            if (k % 2 == 0)
+                press(&box, Qt::Key_X, QStringLiteral("x"));
+            else
+                press(&box, Qt::Key_Backspace, QString());
+            QApplication::processEvents();
+        }));
+    }
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const int times = argc > 2 ? std::max(2, std::atoi(argv[2])) : 200;
+    const QString text = tokenText(lines);
+
+    vextrel::rtbSyntax box;
+    const double setTextMs = timed([&] { box.setText(text); });
+    const qint64 colouredBefore = box.highlighter()->blocksColoured();
+    const Figures typed = figures(keystrokes(box, times));
+    const double coloured = double(box.highlighter()->blocksColoured() - colouredBefore);
+
+    std::vector<double> refresh;
+    for (int k = 0; k < 10; ++k) {
+        refresh.push_back(timed([&] {
+            box.HighlightRefresh();
+            QApplication::processEvents();
+        }));
+    }
+    const Figures whole = figures(refresh);
+
+    QTextEdit bare;
+    bare.setPlainText(text);
+    const Figures bareTyped = figures(keystrokes(bare, times));
+
+    vextrel::rtbSyntax oneLine;
+    QString longLine;
+    for (int i = 0; i < 16; ++i)
+        longLine += QStringLiteral("INS  key   ( not numeric part ) ");
+    oneLine.setText(longLine);
+    const Figures lineTyped = figures(keystrokes(oneLine, times));
+
+    std::printf("text: %d lines, %lld characters; setText with colouring %.1f ms\n", lines,
+                static_cast<long long>(text.size()), setTextMs);
+    std::printf("keystroke, token box (%d): median %.3f ms  p95 %.3f ms  max %.3f ms; "
+                "lines recoloured per keystroke %.2f\n",
+                times, typed.median, typed.p95, typed.max, coloured / times);
+    std::printf("keystroke, QTextEdit without colouring: median %.3f ms  p95 %.3f ms\n",
+                bareTyped.median, bareTyped.p95);
+    std::printf("whole recolour (HighlightRefresh + repaint, 10): median %.1f ms  max %.1f ms\n",
+                whole.median, whole.max);
+    std::printf("keystroke, token box, one line of %lld characters: median %.3f ms  p95 %.3f ms\n",
+                static_cast<long long>(longLine.size()), lineTyped.median, lineTyped.p95);
+    return 0;
+}
