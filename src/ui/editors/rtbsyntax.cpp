@@ -125,15 +125,14 @@ void TokenHighlighter::recolourAll()
     if (!doc)
         return;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        ++m_blocksColoured;
         QTextLayout *layout = block.layout();
         if (!layout->preeditAreaText().isEmpty()) {
             // Text being composed by an input method keeps its own formats;
-            // Qt's own path knows how to leave them alone.
-            --m_blocksColoured;
+            // Qt's own path for one block knows how to leave them alone.
             rehighlightBlock(block);
             continue;
         }
+        ++m_blocksColoured;
         layout->setFormats(lineFormats(block.text()));
     }
     doc->markContentsDirty(0, doc->characterCount());

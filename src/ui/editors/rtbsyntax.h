@@ -41,8 +41,8 @@ class rtbSyntax : public QTextEdit
 public:
     explicit rtbSyntax(QWidget *parent = nullptr);
 
-    // Recolours the whole text; the selection stays as it was. Raises Change,
-    // as every full recolouring does, although the text is the same.
+    // Recolours the whole text; the selection stays as it was. Raises Change
+    // once, as setting the text does, although the text stays the same.
     void HighlightRefresh();
 
     // Replaces the text, always as plain text (QTextEdit::setText would take
