@@ -1,0 +1,190 @@
+// The token box on a long text: one keystroke in the middle of a 10,000-line
+// token text (the edit, its recolouring and the repaint it schedules) against
+// recolouring the whole text. Beside it, the same keystroke in a QTextEdit
+// without colouring (what the text widget itself costs) and in a one-line text
+// of 512 characters (the longest a string key gives); and a string key's
+// description put into a box the size of the main window's.
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_ui_rtbsyntax [lines] [keystrokes]
+#include "core/tokentext.h"
+#include "cputime.h"
+#include "ui/editors/rtbsyntax.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTextBlock>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct Figures
+{
+    double median, p95, max;
+    double cpu = 0; // processor time per item, ms: steadier than wall time on a busy machine
+};
+
+Figures figures(std::vector<double> ms, double cpuSecondsUsed = 0)
+{
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back(),
+            cpuSecondsUsed * 1000 / double(ms.size())};
+}
+
+double timed(const std::function<void()> &work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+void press(QWidget *box, int key, const QString &text)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(box, &down);
+    QApplication::sendEvent(box, &up);
+}
+
+QString tokenText(int lines)
+{
+    // Lines as the string editor and the description line produce them.
+    const QString samples[] = {
+        QStringLiteral("ShiftL{ <A> } b "),
+        QStringLiteral("CtrlL{ c } AltR{ F4 } Enter "),
+        QStringLiteral("ShiftR{ <!> <@> <#> } pad 7 pad Enter PrtSc Pause "),
+        QStringLiteral("HOME key   ( not numeric part ) END  key   ( not numeric part ) "),
+    };
+    QString text;
+    for (int i = 0; i < lines; ++i) {
+        if (i)
+            text += u'\n';
+        text += samples[i % 4];
+    }
+    return text;
+}
+
+// Shows box, its text laid out in full, the caret at the end of the middle
+// line; then types a character and takes it back with Backspace, keystrokes
+// times in all. The event loop runs after each, so the repaint it schedules
+// belongs to the keystroke.
+Figures keystrokes(QTextEdit &box, int times)
+{
+    box.resize(800, 600);
+    box.show();
+    QTextDocument *doc = box.document();
+    doc->documentLayout()->blockBoundingRect(doc->lastBlock()); // no lazy layout left
+    QApplication::processEvents();
+    const QTextBlock middle = doc->findBlockByNumber(doc->blockCount() / 2);
+    QTextCursor cursor = box.textCursor();
+    cursor.setPosition(middle.position() + middle.length() - 1);
+    box.setTextCursor(cursor);
+    QApplication::processEvents();
+
+    std::vector<double> ms;
+    const double cpuBefore = cpuSeconds();
+    for (int k = 0; k < times; ++k) {
+        ms.push_back(timed([&] {
+            if (k % 2 == 0)
+                press(&box, Qt::Key_X, QStringLiteral("x"));
+            else
+                press(&box, Qt::Key_Backspace, QString());
+            QApplication::processEvents();
+        }));
+    }
+    return figures(ms, cpuSeconds() - cpuBefore);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const int times = argc > 2 ? std::max(2, std::atoi(argv[2])) : 200;
+    const QString text = tokenText(lines);
+
+    vextrel::rtbSyntax box;
+    const double setTextMs = timed([&] { box.setText(text); });
+    const qint64 colouredBefore = box.highlighter()->blocksColoured();
+    const Figures typed = keystrokes(box, times);
+    const double coloured = double(box.highlighter()->blocksColoured() - colouredBefore);
+
+    std::vector<double> refresh;
+    const double cpuBefore = cpuSeconds();
+    for (int k = 0; k < 10; ++k) {
+        refresh.push_back(timed([&] {
+            box.HighlightRefresh();
+            QApplication::processEvents();
+        }));
+    }
+    const Figures whole = figures(refresh, cpuSeconds() - cpuBefore);
+
+    QTextEdit bare;
+    bare.setPlainText(text);
+    const Figures bareTyped = keystrokes(bare, times);
+
+    vextrel::rtbSyntax oneLine;
+    QString longLine;
+    for (int i = 0; i < 16; ++i)
+        longLine += QStringLiteral("INS  key   ( not numeric part ) ");
+    oneLine.setText(longLine);
+    const Figures lineTyped = keystrokes(oneLine, times);
+
+    // The description line for a string key of 16 codes: the token text built
+    // from the tables and shown, coloured, in a box as wide as the main
+    // window's, repaint included.
+    vextrel::KeyTables tables;
+    tables.UnshiftedChars = "`1234567890-=qwertyuiop[]asdfghjkl;'zxcvbnm,./\\";
+    tables.ShiftedChars = "~!@#$%^&*()_+QWERTYUIOP{}ASDFGHJKL:\"ZXCVBNM<>?|";
+    tables.MakeCodeTable[43] = "a";
+    tables.MakeCodeTable[55] = "Shift(L)";
+    tables.MakeCodeTable[106] = "shift break";
+    tables.MakeCodeTable[117] = "INS  key   ( not numeric part )";
+    const std::int16_t codes[]
+        = {55, 43, 43, 106, 117, 43, 55, 43, 106, 117, 43, 43, 117, 43, 55, 106};
+    for (int slot = 1; slot <= vextrel::StringSlots; ++slot)
+        tables.KeyTable[1].Codes[std::size_t(slot)] = codes[slot - 1];
+    tables.KeyTable[1].IsString = true;
+    vextrel::rtbSyntax description;
+    description.resize(761, 57); // 11415 x 855 twips
+    description.show();
+    QApplication::processEvents();
+    std::vector<double> described;
+    const double cpuBeforeDescribing = cpuSeconds();
+    for (int k = 0; k < times; ++k) {
+        described.push_back(timed([&] {
+            const vextrel::Description d = vextrel::describeKey(tables, 1);
+            description.setText(
+                QString::fromLatin1(d.tokenText.data(), qsizetype(d.tokenText.size())));
+            QApplication::processEvents();
+        }));
+    }
+    const Figures describing = figures(described, cpuSeconds() - cpuBeforeDescribing);
+
+    std::printf("text: %d lines, %lld characters; setText with colouring %.1f ms\n", lines,
+                static_cast<long long>(text.size()), setTextMs);
+    std::printf("keystroke, token box (%d): median %.3f ms  p95 %.3f ms  max %.3f ms  cpu %.3f ms; "
+                "lines recoloured per keystroke %.2f\n",
+                times, typed.median, typed.p95, typed.max, typed.cpu, coloured / times);
+    std::printf(
+        "keystroke, QTextEdit without colouring: median %.3f ms  p95 %.3f ms  cpu %.3f ms\n",
+        bareTyped.median, bareTyped.p95, bareTyped.cpu);
+    std::printf("whole recolour (HighlightRefresh + repaint, 10): median %.1f ms  max %.1f ms  "
+                "cpu %.1f ms\n",
+                whole.median, whole.max, whole.cpu);
+    std::printf("keystroke, token box, one line of %lld characters: median %.3f ms  p95 %.3f ms  "
+                "cpu %.3f ms\n",
+                static_cast<long long>(longLine.size()), lineTyped.median, lineTyped.p95,
+                lineTyped.cpu);
+    std::printf("string key description into the box (16 codes): median %.3f ms  p95 %.3f ms  "
+                "cpu %.3f ms\n",
+                describing.median, describing.p95, describing.cpu);
+    return 0;
+}
