@@ -61,6 +61,7 @@ public:
     void ShutdownWinIo() override;
     std::string errorText() const override;
     std::string describe() const override;
+    const std::vector<std::string> &problems() const override { return m_errors; }
 
     // Records every port event the emulator receives; may be null. The
     // KeyboardLink traces its own port events too, so give a sink to one of

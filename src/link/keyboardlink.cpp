@@ -1,8 +1,10 @@
 #include "link/keyboardlink.h"
 
+#include "link/cancellation.h"
 #include "link/commandbytes.h"
 #include "link/trace.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -13,6 +15,103 @@ namespace {
 Status linkFailure(std::string message)
 {
     return Status::failure(std::string(), std::move(message));
+}
+
+std::string number(std::size_t value)
+{
+    return std::to_string(value);
+}
+
+// "key 12" for run steps 1..78, "key-lock position 3" for 79..84.
+std::string positionName(int step)
+{
+    return step <= KeyCount ? "key " + number(step)
+                            : "key-lock position " + number(step - KeyCount);
+}
+
+// The run steps first..last in words: "key 5", "keys 1 to 12",
+// "keys 40 to 78 and key-lock positions 1 to 6", "key-lock position 6".
+std::string positionRange(int first, int last)
+{
+    std::string text;
+    if (first <= KeyCount) {
+        const int to = std::min(last, KeyCount);
+        text = first == to ? "key " + number(first) : "keys " + number(first) + " to " + number(to);
+    }
+    if (last > KeyCount) {
+        const int from = std::max(first, KeyCount + 1) - KeyCount;
+        const int to = last - KeyCount;
+        if (!text.empty())
+            text += " and ";
+        text += from == to ? "key-lock position " + number(from)
+                           : "key-lock positions " + number(from) + " to " + number(to);
+    }
+    return text;
+}
+
+// "keys 1 to 12 were" / "key 1 was".
+std::string positionsWere(int first, int last)
+{
+    return positionRange(first, last) + (last > first ? " were" : " was");
+}
+
+std::string capitalised(std::string text)
+{
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+const char CancelledBeforeStart[]
+    = "nothing was sent to the keyboard: the command was cancelled before it started";
+
+} // namespace
+
+const char HalfSentRunAdvice[]
+    = "The keyboard may hold a half-sent command. Program every position twice: the first run "
+      "puts the keyboard back in step and may itself be misread at its first position (the "
+      "emulated keyboard then stops it there), the second programs every position.";
+const char HalfSentKeyDelayAdvice[]
+    = "The keyboard may hold a half-sent command. Send the key delay twice: the first puts the "
+      "keyboard back in step and may itself be misread (the emulated keyboard then says so), the "
+      "second sets the delay.";
+
+// How one command frame ended.
+struct KeyboardLink::FrameOutcome
+{
+    enum Kind {
+        Sent, // every byte, the 0xF4 and the mask
+        Refused, // port access refused: nothing written
+        CutShort, // stopped at once: part of the bytes, then the 0xF4 and the mask
+        Misread, // everything went out, but the keyboard would misread it
+    };
+    Kind kind = Sent;
+    std::string detail; // why access was refused, or what would be misread
+    std::size_t bytesSent = 0; // data bytes before the closing 0xF4
+};
+
+namespace {
+
+// The recovery advice after a frame over bytes was cut after sent of them.
+std::string cutShortAdvice(std::span<const std::uint8_t> bytes, std::size_t sent,
+                           const char *advice)
+{
+    std::string text = advice;
+    // The closing 0xF4 is taken as the lock number when it follows the
+    // key-lock command byte itself; that entry is never overwritten.
+    if (sent == 1 && bytes[0] == CmdLockEntry)
+        text += " The keyboard also keeps an entry under lock number F4, which no key-lock "
+                "position uses and no command removes.";
+    // Inside the code list of a string (EA m E9 00 n EA n E8 codes... 00) the
+    // 0xF4 and the bytes after it are taken as codes; a list that overflows
+    // makes the next bytes read as an entry under the string's number n.
+    constexpr std::size_t ListStart = 8;
+    const bool stringFrame = bytes.size() > ListStart && bytes[0] == CmdAddress
+        && bytes[2] == CmdKeyEntry && bytes[5] == CmdAddress && bytes[7] == CmdCodeList;
+    if (stringFrame && sent >= ListStart && sent < bytes.size())
+        text += " The first run may also leave a key entry under matrix byte " + hexByte(bytes[6])
+            + " (the string's number), which stays unless a key position uses that byte.";
+    return text;
 }
 
 } // namespace
@@ -85,6 +184,21 @@ Status KeyboardLink::refusedWhileBusy() const
                        "nothing was sent, try again when it has finished");
 }
 
+void KeyboardLink::setCancellation(Cancellation *cancel)
+{
+    m_cancel = cancel;
+}
+
+bool KeyboardLink::stopRequested() const
+{
+    return m_cancel && m_cancel->requested();
+}
+
+bool KeyboardLink::stopAtOnceRequested() const
+{
+    return m_cancel && m_cancel->level() == Cancellation::Level::AtOnce;
+}
+
 std::uint8_t KeyboardLink::readPort(std::uint16_t port)
 {
     const std::uint8_t value = m_port.GetPortVal(port);
@@ -100,31 +214,33 @@ void KeyboardLink::writePort(std::uint16_t port, std::uint8_t value)
     m_port.SetPortVal(port, value);
 }
 
-Status KeyboardLink::openPorts()
+std::string KeyboardLink::refusalReason() const
 {
-    if (m_port.InitializeWinIo())
-        return Status::success();
     std::string reason = m_port.errorText();
-    if (reason.empty())
-        reason = "port access could not be had";
-    return linkFailure("nothing was sent to the keyboard: " + reason);
+    return reason.empty() ? std::string("port access could not be had") : reason;
 }
 
 Status KeyboardLink::probeAccess()
 {
-    Status status = openPorts();
-    if (status)
-        m_port.ShutdownWinIo();
-    return status;
+    if (!m_port.InitializeWinIo())
+        return linkFailure("nothing was sent to the keyboard: " + refusalReason());
+    m_port.ShutdownWinIo();
+    return Status::success();
 }
 
-Status KeyboardLink::frame(std::span<const std::uint8_t> bytes)
+KeyboardLink::FrameOutcome KeyboardLink::frame(std::span<const std::uint8_t> bytes)
 {
-    if (Status status = openPorts(); !status)
-        return status;
+    FrameOutcome outcome;
+    if (!m_port.InitializeWinIo()) {
+        outcome.kind = FrameOutcome::Refused;
+        outcome.detail = refusalReason();
+        return outcome;
+    }
+    const std::size_t problemsBefore = m_port.problems().size();
 
     // Puts the mask back and gives access up even if a wait strategy throws,
-    // so the keyboard interrupt is never left masked.
+    // so the keyboard interrupt is never left masked. No 0xF4 then: the wait
+    // that threw may not have run its course, and no byte goes out unpaced.
     struct Closer
     {
         KeyboardLink &link;
@@ -152,19 +268,53 @@ Status KeyboardLink::frame(std::span<const std::uint8_t> bytes)
 
     for (const std::uint8_t byte : bytes) {
         writePort(DataPort, byte);
+        ++outcome.bytesSent;
+        // The wait always runs its course; only then is a request looked at.
         PaceDelay(ByteDelayMs);
+        if (outcome.bytesSent < bytes.size() && stopAtOnceRequested()) {
+            outcome.kind = FrameOutcome::CutShort;
+            break;
+        }
     }
     writePort(DataPort, CmdEnable);
     closer.close();
-    return Status::success();
+
+    const std::vector<std::string> &problems = m_port.problems();
+    if (outcome.kind == FrameOutcome::Sent && problems.size() > problemsBefore) {
+        outcome.kind = FrameOutcome::Misread;
+        for (std::size_t k = problemsBefore; k < problems.size(); ++k)
+            outcome.detail += (k > problemsBefore ? "; " : "") + problems[k];
+    }
+    return outcome;
+}
+
+Status KeyboardLink::commandFrame(std::span<const std::uint8_t> bytes, bool keyDelay)
+{
+    const FrameOutcome outcome = frame(bytes);
+    switch (outcome.kind) {
+    case FrameOutcome::Sent:
+        return Status::success();
+    case FrameOutcome::Refused:
+        return linkFailure("nothing was sent to the keyboard: " + outcome.detail);
+    case FrameOutcome::CutShort:
+        return linkFailure("the command was stopped at once after " + number(outcome.bytesSent)
+                           + " of its " + number(bytes.size()) + " bytes. "
+                           + cutShortAdvice(bytes, outcome.bytesSent,
+                                            keyDelay ? HalfSentKeyDelayAdvice : HalfSentRunAdvice));
+    case FrameOutcome::Misread:
+        break;
+    }
+    return linkFailure("the keyboard would misread the bytes sent: " + outcome.detail);
 }
 
 Status KeyboardLink::CommandFrame(std::span<const std::uint8_t> bytes)
 {
     if (m_busy)
         return refusedWhileBusy();
+    if (stopRequested())
+        return linkFailure(CancelledBeforeStart);
     Sequence sequence(m_busy);
-    return frame(bytes);
+    return commandFrame(bytes, false);
 }
 
 Status KeyboardLink::confirmed(const KeyTables &tables, const std::string &message)
@@ -176,6 +326,9 @@ Status KeyboardLink::confirmed(const KeyTables &tables, const std::string &messa
     if (Status status = probeAccess(); !status)
         return status;
     m_confirm(message);
+    // The program may have been asked to stop while the message was open.
+    if (stopRequested())
+        return linkFailure(CancelledBeforeStart);
     return Status::success();
 }
 
@@ -183,11 +336,13 @@ Status KeyboardLink::ProgramKeyLock(const KeyTables &tables, int lock, int codeI
 {
     if (m_busy)
         return refusedWhileBusy();
+    if (stopRequested())
+        return linkFailure(CancelledBeforeStart);
     Sequence sequence(m_busy);
     if (Status status = confirmed(tables, keyLockMessage(tables, lock, codeIndex, attrIndex));
         !status)
         return status;
-    return frame(keyLockBytes(tables, lock, codeIndex, attrIndex));
+    return commandFrame(keyLockBytes(tables, lock, codeIndex, attrIndex), false);
 }
 
 Status KeyboardLink::ProgramSingleKey(const KeyTables &tables, int key, int codeIndex,
@@ -195,11 +350,13 @@ Status KeyboardLink::ProgramSingleKey(const KeyTables &tables, int key, int code
 {
     if (m_busy)
         return refusedWhileBusy();
+    if (stopRequested())
+        return linkFailure(CancelledBeforeStart);
     Sequence sequence(m_busy);
     if (Status status = confirmed(tables, singleKeyMessage(tables, key, codeIndex, attrIndex));
         !status)
         return status;
-    return frame(singleKeyBytes(tables, key, codeIndex, attrIndex));
+    return commandFrame(singleKeyBytes(tables, key, codeIndex, attrIndex), false);
 }
 
 Status KeyboardLink::ProgramStringKey(const KeyTables &tables, int key,
@@ -207,8 +364,10 @@ Status KeyboardLink::ProgramStringKey(const KeyTables &tables, int key,
 {
     if (m_busy)
         return refusedWhileBusy();
+    if (stopRequested())
+        return linkFailure(CancelledBeforeStart);
     Sequence sequence(m_busy);
-    return frame(stringKeyBytes(tables, key, codes));
+    return commandFrame(stringKeyBytes(tables, key, codes), false);
 }
 
 Status KeyboardLink::SetKeyDelay(int value)
@@ -218,8 +377,10 @@ Status KeyboardLink::SetKeyDelay(int value)
                            + " is outside 0 to 255; nothing was sent");
     if (m_busy)
         return refusedWhileBusy();
+    if (stopRequested())
+        return linkFailure(CancelledBeforeStart);
     Sequence sequence(m_busy);
-    return frame(keyDelayBytes(static_cast<std::uint8_t>(value)));
+    return commandFrame(keyDelayBytes(static_cast<std::uint8_t>(value)), true);
 }
 
 Status KeyboardLink::ProgramAll(KeyTables &tables, const ProgressCallback &progress,
@@ -227,6 +388,10 @@ Status KeyboardLink::ProgramAll(KeyTables &tables, const ProgressCallback &progr
 {
     if (m_busy)
         return refusedWhileBusy();
+    const Status cancelled = linkFailure("nothing was sent to the keyboard: the run was "
+                                         "cancelled before it started");
+    if (stopRequested())
+        return cancelled;
     Sequence sequence(m_busy);
 
     struct RunningFlag
@@ -249,30 +414,63 @@ Status KeyboardLink::ProgramAll(KeyTables &tables, const ProgressCallback &progr
         if (progress)
             progress(value);
     };
-    auto fail = [](const Status &status, const std::string &where) {
-        return linkFailure(where + ": " + status.message);
+    // Stopped on request between two positions; step positions went out.
+    auto stopped = [&](int done) {
+        if (done == 0)
+            return cancelled;
+        return linkFailure("the run stopped after " + positionName(done) + ": "
+                           + positionsWere(1, done) + " programmed; "
+                           + positionsWere(done + 1, RunPositions)
+                           + " not. Program every position again to finish.");
     };
 
-    for (int key = 1; key <= KeyCount; ++key) {
+    // Keys 1..78 are steps 1..78 and report their own number; key-lock
+    // position i is step 78 + i and reports 79 + i, after the 79 that marks
+    // the end of the keys.
+    for (int step = 1; step <= RunPositions; ++step) {
+        if (stopRequested())
+            return stopped(step - 1);
         PaceDelay(PositionDelayMs);
-        const KeyDef &def = tables.KeyTable[static_cast<std::size_t>(key)];
-        const Status status = def.IsString
-            ? frame(stringKeyBytes(tables, key, def.Codes))
-            : frame(singleKeyBytes(tables, key, def.CodeIndex, def.AttrIndex));
-        if (!status)
-            return fail(status, "key " + std::to_string(key));
-        report(key);
+        if (stopRequested())
+            return stopped(step - 1);
+
+        const std::vector<std::uint8_t> bytes = runStepBytes(tables, step);
+        const FrameOutcome outcome = frame(bytes);
+        const int done = step - 1;
+        const std::string notSent
+            = step < RunPositions ? positionsWere(step + 1, RunPositions) + " not sent" : "";
+        switch (outcome.kind) {
+        case FrameOutcome::Sent:
+            break;
+        case FrameOutcome::Refused:
+            if (done == 0)
+                return linkFailure("nothing was sent to the keyboard: " + outcome.detail);
+            return linkFailure(positionName(step) + ": not sent, port access failed: "
+                               + outcome.detail + ". " + capitalised(positionsWere(1, done))
+                               + " programmed; " + positionsWere(step, RunPositions) + " not.");
+        case FrameOutcome::CutShort:
+            return linkFailure(
+                "the run stopped at once inside " + positionName(step) + ", after "
+                + number(outcome.bytesSent) + " of its " + number(bytes.size())
+                + " bytes: " + (done > 0 ? positionsWere(1, done) + " programmed; " : std::string())
+                + positionName(step) + " was cut short" + (notSent.empty() ? "" : " and ") + notSent
+                + ". " + cutShortAdvice(bytes, outcome.bytesSent, HalfSentRunAdvice));
+        case FrameOutcome::Misread:
+            return linkFailure(positionName(step) + ": the keyboard would misread its bytes ("
+                               + outcome.detail + "). "
+                               + (done > 0 ? capitalised(positionsWere(1, done)) + " programmed, "
+                                          + positionName(step) + " misread"
+                                           : capitalised(positionName(step)) + " was misread")
+                               + (notSent.empty() ? "" : "; ") + notSent + ".");
+        }
+
+        report(step <= KeyCount ? step : step + 1);
+        // Nothing follows the last position, so a request there changes nothing.
+        if (step < RunPositions && stopRequested())
+            return stopped(step);
         PaceDelay(PositionDelayMs);
-    }
-    report(KeyCount + 1);
-    for (int lock = 1; lock <= LockCount; ++lock) {
-        PaceDelay(PositionDelayMs);
-        const KeyDef &def = tables.LockTable[static_cast<std::size_t>(lock)];
-        if (Status status = frame(keyLockBytes(tables, lock, def.CodeIndex, def.AttrIndex));
-            !status)
-            return fail(status, "key-lock position " + std::to_string(lock));
-        report(KeyCount + 1 + lock);
-        PaceDelay(PositionDelayMs);
+        if (step == KeyCount)
+            report(KeyCount + 1);
     }
     running.keep = keepRunningFlag;
     return Status::success();

@@ -13,6 +13,7 @@
 
 namespace vextrel {
 
+class Cancellation;
 class TraceSink; // receives "in 21 B8" / "out 60 EA" / "wait 100" lines
 
 // How PaceDelay passes its time. The GUI installs one that runs a Qt event
@@ -38,6 +39,12 @@ using ProgressCallback = std::function<void(int value)>;
 // from inside a wait (events keep flowing) is refused, never mixed in.
 //
 // The link writes every port event it makes and every paced wait to its trace.
+//
+// Every byte is followed by its full wait, whatever happens: a cancellation
+// request (see Cancellation) is looked at before a command starts, between
+// the positions of a run and after each wait, never by cutting a wait short.
+// After each sequence the link asks the port whether the keyboard would have
+// misread what it was sent (PortAccess::problems()); if so the command fails.
 class KeyboardLink
 {
 public:
@@ -48,6 +55,9 @@ public:
     void setWaitStrategy(WaitStrategy wait); // an empty one restores sleepWait
     void setConfirmCallback(ConfirmCallback confirm);
     void setTrace(TraceSink *trace); // may be null
+    // The requests this link obeys; null (the default) for none.
+    void setCancellation(Cancellation *cancel);
+    Cancellation *cancellation() const { return m_cancel; }
 
     // True while a command sequence (or a whole run) is under way.
     bool busy() const;
@@ -60,14 +70,18 @@ public:
     // Frame around one command sequence: mask IRQ1, write each byte to 0x60
     // with 100 ms after it, write 0xF4, then put IRQ1 back as it was found
     // (the other mask bits are written back as read at that moment).
-    // Fails, writing nothing, when port access is refused or another
-    // sequence is under way.
+    // Fails, writing nothing, when port access is refused, another sequence
+    // is under way or a cancellation was requested. A second cancellation
+    // request during the sequence stops it after the wait in progress: the
+    // remaining bytes are not sent, the 0xF4 and the mask still are, and the
+    // command fails saying how to recover.
     Status CommandFrame(std::span<const std::uint8_t> bytes);
 
     // The programming commands. Indices outside their tables are sent as the
     // empty entry's 0x00. The single key and key-lock commands pass their
     // confirmation to the callback first unless tables.ProgramAllRunning is
-    // set; the confirmation is not shown when port access is refused.
+    // set; the confirmation is not shown when port access is refused, and a
+    // cancellation requested while it is shown refuses the command.
     Status ProgramKeyLock(const KeyTables &tables, int lock, int codeIndex, int attrIndex);
     Status ProgramSingleKey(const KeyTables &tables, int key, int codeIndex, int attrIndex);
     Status ProgramStringKey(const KeyTables &tables, int key,
@@ -79,16 +93,22 @@ public:
     // also on failure, unless keepRunningFlag is true and the run succeeded
     // (the window then clears it after its closing message). Stops at the
     // first failure; a refused port access is found before anything is sent.
+    // A cancellation request stops the run after the position under way
+    // (a second one inside it); the message says which positions went out.
     Status ProgramAll(KeyTables &tables, const ProgressCallback &progress,
                       bool keepRunningFlag = false);
 
 private:
     class Sequence;
+    struct FrameOutcome;
 
     Status refusedWhileBusy() const;
-    Status openPorts();
+    bool stopRequested() const;
+    bool stopAtOnceRequested() const;
+    std::string refusalReason() const;
     Status probeAccess();
-    Status frame(std::span<const std::uint8_t> bytes);
+    FrameOutcome frame(std::span<const std::uint8_t> bytes);
+    Status commandFrame(std::span<const std::uint8_t> bytes, bool keyDelay);
     std::uint8_t readPort(std::uint16_t port);
     void writePort(std::uint16_t port, std::uint8_t value);
     Status confirmed(const KeyTables &tables, const std::string &message);
@@ -97,7 +117,14 @@ private:
     WaitStrategy m_wait;
     ConfirmCallback m_confirm;
     TraceSink *m_trace = nullptr;
+    Cancellation *m_cancel = nullptr;
     bool m_busy = false;
 };
+
+// What to do after a command was cut short, as the failure messages say it.
+// A programming command or run: program every position twice. The key delay
+// command: send it twice.
+extern const char HalfSentRunAdvice[];
+extern const char HalfSentKeyDelayAdvice[];
 
 } // namespace vextrel

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vextrel {
 
@@ -24,6 +25,14 @@ public:
     virtual void ShutdownWinIo() = 0;
 
     virtual std::string errorText() const { return {}; }
+    // What the keyboard would misread in the bytes it has been sent, in order,
+    // one text per problem; it only ever grows. The emulated keyboard decodes
+    // the protocol and can tell; real hardware cannot and reports nothing.
+    virtual const std::vector<std::string> &problems() const
+    {
+        static const std::vector<std::string> none;
+        return none;
+    }
     // One line for the user saying where the bytes go, e.g.
     // "Emulated keyboard: nothing is sent to hardware".
     virtual std::string describe() const = 0;

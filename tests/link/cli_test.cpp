@@ -6,6 +6,7 @@
 
 #include "core/settingsfile.h"
 #include "core/tables.h"
+#include "link/cancellation.h"
 #include "link/commandbytes.h"
 #include "link/keyboardlink.h"
 #include "linktestutil.h"
@@ -13,12 +14,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace vextrel {
 namespace {
@@ -424,6 +434,256 @@ TEST(CliProgram, TraceIsNeverWrittenOverTheSettingsFile)
         EXPECT_EQ(readFile(file), original) << trace;
     }
     EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
+}
+
+// --- interrupting the program ------------------------------------------------
+
+// vextrel started without a shell: stderr to a file, stdout to a file or to a
+// pipe the test reads. VEXTREL_PORT is left out of its environment, and the
+// signals under test start at their default dispositions whatever the test
+// runner inherited.
+class Child
+{
+public:
+    Child(const Lines &args, const fs::path &err, const fs::path *out)
+    {
+        std::vector<std::string> words {VEXTREL_EXE};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (auto &word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        std::vector<char *> envp;
+        for (char **entry = environ; *entry; ++entry) {
+            if (std::strncmp(*entry, "VEXTREL_PORT=", 13) != 0)
+                envp.push_back(*entry);
+        }
+        envp.push_back(nullptr);
+
+        int pipeEnds[2] = {-1, -1};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        if (out) {
+            posix_spawn_file_actions_addopen(&actions, 1, out->c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        } else {
+            EXPECT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        }
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+            sigaddset(&defaults, signalNumber);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        EXPECT_EQ(posix_spawn(&m_pid, VEXTREL_EXE, &actions, &attributes, argv.data(), envp.data()),
+                  0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        if (!out) {
+            close(pipeEnds[1]);
+            m_out = pipeEnds[0];
+        }
+    }
+    ~Child()
+    {
+        closeOutput();
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    Child(const Child &) = delete;
+    Child &operator=(const Child &) = delete;
+
+    void signal(int signalNumber) { ASSERT_EQ(kill(m_pid, signalNumber), 0); }
+
+    // Reads the piped standard output until a line equal to line has come.
+    bool readUntil(const std::string &line)
+    {
+        std::string text;
+        char c = 0;
+        while (read(m_out, &c, 1) == 1) {
+            if (c != '\n') {
+                text += c;
+            } else if (text == line) {
+                return true;
+            } else {
+                text.clear();
+            }
+        }
+        return false;
+    }
+    void closeOutput()
+    {
+        if (m_out >= 0)
+            close(m_out);
+        m_out = -1;
+    }
+
+    // Exit status, or -1 when a signal ended the program.
+    int wait()
+    {
+        int status = 0;
+        EXPECT_EQ(waitpid(m_pid, &status, 0), m_pid);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+};
+
+// Waits until the file holds text; false if the program did not get there.
+// The limit only keeps a broken program from hanging the test.
+bool waitForText(const fs::path &file, const std::string &text)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < limit) {
+        if (readFile(file).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// The trace of a whole run of the shipped settings, nobody interrupting it.
+const Lines &defaultRunTrace()
+{
+    static const Lines trace = expectedRunTrace(programTables(DefaultFile));
+    return trace;
+}
+
+// The first n lines of the run's trace.
+Lines runPrefix(std::size_t n)
+{
+    return Lines(defaultRunTrace().begin(), defaultRunTrace().begin() + static_cast<long>(n));
+}
+
+// One past the mask restore that ends the run's first sequence.
+std::size_t endOfFirstSequence()
+{
+    const Lines &trace = defaultRunTrace();
+    const auto enable = std::find(trace.begin(), trace.end(), "out 60 F4");
+    return static_cast<std::size_t>(enable - trace.begin()) + 3;
+}
+
+class CliSignalTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(CliSignalTest, FinishesTheSequenceUnderWayThenStops)
+{
+    // A real paced run; the signal comes once the first sequence has begun.
+    const int signalNumber = GetParam();
+    const std::string name = SignalRequests::name(signalNumber);
+    TempFolder folder;
+    const fs::path trace = folder / "trace.txt";
+    Child child({"program", DefaultFile.string(), "--trace", trace.string()}, folder / "err",
+                &trace);
+    ASSERT_TRUE(waitForText(trace, "out 21 BA"));
+    child.signal(signalNumber);
+    EXPECT_EQ(child.wait(), 1);
+
+    const std::string err = readFile(folder / "err");
+    EXPECT_NE(err.find("vextrel: " + name + ": finishing the sequence under way with its pacing"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("vextrel: interrupted by " + name
+                       + "; the run stopped after key 1: key 1 was programmed; keys 2 to 78 and "
+                         "key-lock positions 1 to 6 were not."),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("Process ok!"), std::string::npos);
+    // Byte for byte the uninterrupted run, up to the end of key 1's sequence.
+    EXPECT_EQ(splitLines(readFile(trace)), runPrefix(endOfFirstSequence()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto &info) { return SignalRequests::name(info.param) + 3; });
+
+TEST(CliSignal, SecondInterruptStopsAtOnceWithTheClosingByte)
+{
+    TempFolder folder;
+    const fs::path trace = folder / "trace.txt";
+    const fs::path err = folder / "err";
+    Child child({"program", DefaultFile.string(), "--trace", trace.string()}, err, &trace);
+    ASSERT_TRUE(waitForText(trace, "out 21 BA"));
+    child.signal(SIGINT);
+    // The second only once the first has been seen, or the two could merge.
+    ASSERT_TRUE(waitForText(err, "interrupt again to stop at once"));
+    child.signal(SIGINT);
+    EXPECT_EQ(child.wait(), 1);
+
+    const std::string message = readFile(err);
+    EXPECT_NE(message.find("vextrel: SIGINT, a second request: stopping at once"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("the run stopped at once inside key 1, after "), std::string::npos)
+        << message;
+    EXPECT_NE(message.find(HalfSentRunAdvice), std::string::npos) << message;
+
+    // Part of key 1, each byte with its wait, then only 0xF4 and the mask.
+    const Lines lines = splitLines(readFile(trace));
+    ASSERT_GT(lines.size(), 6u);
+    const Lines tail(lines.end() - 3, lines.end());
+    EXPECT_EQ(tail, (Lines {"out 60 F4", "in 21 BA", "out 21 B8"}));
+    const std::size_t sent = lines.size() - 3;
+    EXPECT_LT(sent, endOfFirstSequence() - 3);
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(sent)), runPrefix(sent));
+    EXPECT_EQ(lines[sent - 1], "wait 100");
+}
+
+TEST(CliSignal, TraceReaderGoingAwayStopsTheRunWithAMessage)
+{
+    // vextrel program ... --trace - | head: the reader leaves after a few lines.
+    TempFolder folder;
+    Child child({"program", DefaultFile.string(), "--trace", "-"}, folder / "err", nullptr);
+    ASSERT_TRUE(child.readUntil("out 21 BA"));
+    child.closeOutput();
+    EXPECT_EQ(child.wait(), 1); // not ended by SIGPIPE
+
+    const std::string err = readFile(folder / "err");
+    EXPECT_NE(err.find("vextrel: the trace could not be written to standard output (Broken pipe); "
+                       "the run stopped after key 1: key 1 was programmed;"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("Process ok!"), std::string::npos);
+}
+
+TEST(CliProgram, FailsWhenTheKeyboardWouldMisreadAPosition)
+{
+    // Key 5 a string whose second code has no table entry: it goes out as
+    // 0x00, which ends the string there, and the rest is misread.
+    TempFolder folder;
+    KeyTables tables;
+    ASSERT_TRUE(LoadTables(tables, fs::path(VEXTREL_EXE).parent_path()));
+    ASSERT_TRUE(tables.MakeCodeKeyTable[150].empty());
+    KeyDef &key = tables.KeyTable[5];
+    key.IsString = true;
+    key.Codes = {};
+    key.Codes[1] = 43;
+    key.Codes[2] = 150;
+    key.Codes[3] = 55;
+    const fs::path file = folder / "empty-entry.txt";
+    ASSERT_TRUE(WriteSettingsFile(tables, file));
+
+    const ProcessResult run = vextrel({"program", file.string(), "--fast"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("vextrel: key 5: the keyboard would misread its bytes (byte "),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Keys 1 to 4 were programmed, key 5 misread"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("Process ok!"), std::string::npos);
 }
 
 } // namespace

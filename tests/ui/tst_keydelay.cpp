@@ -1,4 +1,6 @@
 // The key delay dialog.
+#include "link/cancellation.h"
+#include "ui/main/eventloopwait.h"
 #include "ui/main/keydelay.h"
 #include "uifixture.h"
 
@@ -9,6 +11,8 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+
+#include <chrono>
 
 using namespace vextrel;
 using namespace vextrel::test;
@@ -30,6 +34,10 @@ private slots:
     void refusedAccessIsReported();
     void cannotCloseOrResendWhileSending();
     void valueBoxIsReadableButNotEditable();
+
+    void quittingMidCommandFinishesItWithItsPacing();
+    void secondRequestCutsTheCommandShort();
+    void requestBeforeTheClickSendsNothing();
 
 private:
     std::unique_ptr<LoadedTables> m_shipped;
@@ -254,6 +262,87 @@ void TestKeyDelay::valueBoxIsReadableButNotEditable()
     dialog.findChild<QSlider *>("Slider1")->setValue(42);
     QCOMPARE(text1->text(), QStringLiteral("42"));
     QVERIFY(rig.trace.lines.empty());
+}
+
+void TestKeyDelay::quittingMidCommandFinishesItWithItsPacing()
+{
+    // Real event-loop waits, divided by 20; the application quits after the
+    // second byte. The command is short: it goes out whole, then nothing.
+    Rig rig(m_shipped->tables);
+    Cancellation cancel;
+    rig.link.setCancellation(&cancel);
+    const WaitStrategy paced = makeEventLoopWait(&cancel);
+    using Clock = std::chrono::steady_clock;
+    bool allWaitsWhole = true;
+    rig.onWait = [&](int ms) {
+        if (rig.waits.size() == 2)
+            QCoreApplication::exit(0);
+        const auto start = Clock::now();
+        paced(ms / 20);
+        allWaitsWhole = allWaitsWhole && Clock::now() - start >= std::chrono::milliseconds(ms / 20);
+    };
+    keydelay dialog(rig.link, rig.dialogs);
+    dialog.show();
+    QTimer::singleShot(0, &dialog, [&] {
+        QTest::mouseClick(dialog.findChild<QPushButton *>("Button1"), Qt::LeftButton);
+    });
+    QCoreApplication::exec();
+
+    QVERIFY(allWaitsWhole);
+    QCOMPARE(rig.waits.size(), std::size_t(5));
+    QCOMPARE(rig.trace.dataBytes(),
+             (std::vector<std::uint8_t> {0xEA, 0x81, 0xE8, 0x01, 0x00, 0xF4}));
+    QCOMPARE(rig.keyboard.keyDelay(), std::optional<std::uint8_t>(1));
+    QVERIFY(cancel.requested());
+    QCOMPARE(rig.dialogs.textsOf(DialogCall::Information), QStringList {"Set OK!"});
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestKeyDelay::secondRequestCutsTheCommandShort()
+{
+    Rig rig(m_shipped->tables);
+    Cancellation cancel;
+    rig.link.setCancellation(&cancel);
+    rig.onWait = [&](int) {
+        if (rig.waits.size() == 2) {
+            cancel.request();
+            cancel.request();
+        }
+    };
+    keydelay dialog(rig.link, rig.dialogs);
+    dialog.show();
+    QTest::mouseClick(dialog.findChild<QPushButton *>("Button1"), Qt::LeftButton);
+
+    // Two bytes with their waits, then only the closing byte and the mask.
+    QCOMPARE(rig.trace.dataBytes(), (std::vector<std::uint8_t> {0xEA, 0x81, 0xF4}));
+    QCOMPARE(rig.keyboard.maskRegister(), std::uint8_t(0xB8));
+    QCOMPARE(rig.dialogs.count(DialogCall::Information), 0);
+    const QStringList errors = rig.dialogs.textsOf(DialogCall::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith("The key delay was not set.\n\nthe command was stopped at once "
+                                  "after 2 of its 5 bytes."),
+             qPrintable(errors[0]));
+    QVERIFY2(errors[0].contains(QString::fromLatin1(HalfSentKeyDelayAdvice)),
+             qPrintable(errors[0]));
+    // The dialog is back in the user's hands.
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.findChild<QPushButton *>("Button1")->isEnabled());
+    QVERIFY(dialog.close());
+}
+
+void TestKeyDelay::requestBeforeTheClickSendsNothing()
+{
+    Rig rig(m_shipped->tables);
+    Cancellation cancel;
+    rig.link.setCancellation(&cancel);
+    cancel.requestStop();
+    keydelay dialog(rig.link, rig.dialogs);
+    dialog.show();
+    QTest::mouseClick(dialog.findChild<QPushButton *>("Button1"), Qt::LeftButton);
+    QVERIFY(rig.trace.lines.empty());
+    QCOMPARE(rig.dialogs.textsOf(DialogCall::Error),
+             QStringList {"The key delay was not set.\n\nnothing was sent to the keyboard: the "
+                          "command was cancelled before it started"});
 }
 
 QTEST_MAIN(TestKeyDelay)

@@ -1,6 +1,10 @@
 // Program All as the main window runs it, on the emulated keyboard with
 // waits that return at once.
+#include "link/cancellation.h"
+#include "link/commandbytes.h"
+#include "ui/main/eventloopwait.h"
 #include "ui/main/form7.h"
+#include "ui/main/guimain.h"
 #include "ui/main/keybutton.h"
 #include "uifixture.h"
 
@@ -11,7 +15,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QTimer>
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 
 using namespace vextrel;
 using namespace vextrel::test;
@@ -29,6 +37,20 @@ struct ControlState
     QStringList enabledActions;
     QStringList enabledMenus;
 };
+
+using Lines = std::vector<std::string>;
+
+// The trace of one command sequence over bytes, the mask register at 0xB8.
+Lines frameLines(const std::vector<std::uint8_t> &bytes)
+{
+    Lines lines {"in 21 B8", "out 21 BA"};
+    for (const auto byte : bytes) {
+        lines.push_back(traceOut(0x60, byte));
+        lines.push_back("wait 100");
+    }
+    lines.insert(lines.end(), {"out 60 F4", "in 21 BA", "out 21 B8"});
+    return lines;
+}
 
 ControlState controlState(Form7 &window)
 {
@@ -66,6 +88,12 @@ private slots:
     void notStartedWhileAnotherCommandRuns();
     void emptyEntriesAreShownBeforeTheRun_data();
     void emptyEntriesAreShownBeforeTheRun();
+
+    void quittingMidRunSendsNothingUnpacedAndStopsAfterTheSequence();
+    void waitsKeepTheirLengthOnceTheApplicationQuits();
+    void refusedAccessSaysOnlyThatNothingWasSent();
+    void signalWhileIdleClosesTheWindowTheNormalWay();
+    void signalDuringTheRunStopsItThenClosesTheWindow();
 
 private:
     std::unique_ptr<LoadedTables> m_shipped;
@@ -329,6 +357,175 @@ void TestProgramAll::emptyEntriesAreShownBeforeTheRun()
              std::ptrdiff_t(KeyCount + LockCount));
     QCOMPARE(rig.dialogs.calls.size(), 2);
     QVERIFY(!rig.tables.ProgramAllRunning);
+}
+
+namespace {
+
+// Runs body inside the application's main loop, where QCoreApplication::exit()
+// takes effect (test functions otherwise run outside it).
+void insideMainLoop(const std::function<void()> &body)
+{
+    QTimer::singleShot(0, qApp, body);
+    QCoreApplication::exec();
+}
+
+using Clock = std::chrono::steady_clock;
+
+} // namespace
+
+void TestProgramAll::quittingMidRunSendsNothingUnpacedAndStopsAfterTheSequence()
+{
+    // The real event-loop wait, every interval divided by Scale. The
+    // application is told to quit in the middle of key 1's sequence.
+    constexpr int Scale = 20;
+    constexpr std::size_t QuitAtWait = 3;
+    Rig rig(m_shipped->tables);
+    Cancellation cancel;
+    rig.link.setCancellation(&cancel);
+    const WaitStrategy paced = makeEventLoopWait(&cancel);
+    struct Wait
+    {
+        int ms;
+        Clock::duration took;
+    };
+    std::vector<Wait> afterQuit;
+    rig.onWait = [&](int ms) {
+        if (rig.waits.size() == QuitAtWait)
+            QCoreApplication::exit(0);
+        const auto start = Clock::now();
+        paced(ms / Scale);
+        if (rig.waits.size() >= QuitAtWait)
+            afterQuit.push_back({ms / Scale, Clock::now() - start});
+    };
+    bool done = true;
+    insideMainLoop([&] { done = rig.window().programAll(); });
+
+    QVERIFY(!done);
+    QCOMPARE(cancel.level(), Cancellation::Level::AfterSequence);
+    // Every wait from the quit on ran its whole interval.
+    QVERIFY(!afterQuit.empty());
+    for (const Wait &wait : afterQuit)
+        QVERIFY2(wait.took >= std::chrono::milliseconds(wait.ms),
+                 qPrintable(QString::number(wait.ms)));
+
+    // Key 1's sequence went out whole, each byte with its wait, and nothing
+    // after it.
+    Lines expected = frameLines(runStepBytes(rig.tables, 1));
+    expected.insert(expected.begin(), "wait 180");
+    QCOMPARE(rig.trace.lines, expected);
+    QCOMPARE(rig.keyboard.maskRegister(), std::uint8_t(0xB8));
+
+    QCOMPARE(rig.dialogs.count(DialogCall::Information), 0);
+    const QStringList errors = rig.dialogs.textsOf(DialogCall::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith("The run stopped after key 1: key 1 was programmed; keys 2 to 78 "
+                                  "and key-lock positions 1 to 6 were not."),
+             qPrintable(errors[0]));
+    QVERIFY(!rig.tables.ProgramAllRunning);
+    QVERIFY(!rig.window().programAllActive());
+}
+
+void TestProgramAll::waitsKeepTheirLengthOnceTheApplicationQuits()
+{
+    // The clock itself is under test here: short real waits, lower bound only.
+    Cancellation cancel;
+    const WaitStrategy paced = makeEventLoopWait(&cancel);
+    bool quitting = false;
+    Clock::duration took {};
+    bool queuedRan = false;
+    insideMainLoop([&] {
+        QCoreApplication::exit(0);
+        QMetaObject::invokeMethod(
+            qApp, [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
+        const auto start = Clock::now();
+        quitting = eventLoopWait(30);
+        took = Clock::now() - start;
+        paced(5);
+        paced(5); // noticed again: still one request
+    });
+    QVERIFY(quitting);
+    QVERIFY2(took >= std::chrono::milliseconds(30),
+             qPrintable(QString::number(std::chrono::duration<double, std::milli>(took).count())));
+    QVERIFY(!queuedRan); // slept, not processing events
+    QCOMPARE(cancel.level(), Cancellation::Level::AfterSequence);
+    QCoreApplication::processEvents();
+
+    // Outside a quit, nothing is requested.
+    Cancellation untouched;
+    makeEventLoopWait (&untouched)(1);
+    QVERIFY(!untouched.requested());
+}
+
+void TestProgramAll::refusedAccessSaysOnlyThatNothingWasSent()
+{
+    Rig rig(m_shipped->tables);
+    rig.keyboard.setAccessDenied(true, "Port access needs the CAP_SYS_RAWIO capability");
+    QVERIFY(!rig.window().programAll());
+    const QStringList errors = rig.dialogs.textsOf(DialogCall::Error);
+    QCOMPARE(errors,
+             QStringList {"Nothing was sent to the keyboard: Port access needs the "
+                          "CAP_SYS_RAWIO capability"});
+}
+
+void TestProgramAll::signalWhileIdleClosesTheWindowTheNormalWay()
+{
+    Rig rig(m_shipped->tables);
+    Cancellation &cancel = processCancellation();
+    cancel.reset();
+    rig.link.setCancellation(&cancel);
+    Form7 &window = rig.window();
+    window.show();
+    CloseOnStopRequest watch(cancel, rig.link, window);
+    {
+        const SignalRequests requests;
+        QVERIFY(!watch.check()); // nothing asked yet
+        std::raise(SIGTERM);
+        rig.dialogs.answers = {QMessageBox::No};
+        QVERIFY(watch.check());
+    }
+    // Through the save question, as if the user had closed it.
+    QCOMPARE(rig.dialogs.textsOf(DialogCall::Question),
+             QStringList {"Want to save setting to file?"});
+    QVERIFY(!window.isVisible());
+    QVERIFY(!cancel.requested()); // dealt with: the next command is not refused
+    QVERIFY(rig.trace.lines.empty());
+}
+
+void TestProgramAll::signalDuringTheRunStopsItThenClosesTheWindow()
+{
+    Rig rig(m_shipped->tables);
+    Cancellation &cancel = processCancellation();
+    cancel.reset();
+    rig.link.setCancellation(&cancel);
+    Form7 &window = rig.window();
+    window.show();
+    CloseOnStopRequest watch(cancel, rig.link, window);
+    const SignalRequests requests;
+
+    // Ctrl+C in key 2's sequence; the watch looks at every wait and at the
+    // closing message, and must leave the window alone until both are over.
+    bool closedEarly = false;
+    rig.onWait = [&](int) {
+        if (rig.waits.size() == 10)
+            std::raise(SIGINT);
+        closedEarly = closedEarly || watch.check();
+    };
+    rig.dialogs.onCall = [&](const DialogCall &) {
+        closedEarly = closedEarly || watch.check();
+    };
+    QVERIFY(!window.programAll());
+    QVERIFY(!closedEarly);
+    QVERIFY(window.isVisible());
+    const QStringList errors = rig.dialogs.textsOf(DialogCall::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith("The run stopped after key 2: keys 1 to 2 were programmed;"),
+             qPrintable(errors[0]));
+    QCOMPARE(std::count(rig.trace.lines.begin(), rig.trace.lines.end(), "out 60 F4"), 2);
+
+    rig.dialogs.answers = {QMessageBox::No};
+    QVERIFY(watch.check());
+    QVERIFY(!window.isVisible());
+    QVERIFY(!cancel.requested());
 }
 
 QTEST_MAIN(TestProgramAll)

@@ -1,20 +1,24 @@
 #include "ui/main/eventloopwait.h"
 
+#include "link/cancellation.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <chrono>
+#include <thread>
+
 namespace vextrel {
 
-void eventLoopWait(int ms)
+bool eventLoopWait(int ms)
 {
     if (ms <= 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        return;
+        return false;
     }
-    QElapsedTimer clock;
-    clock.start();
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -24,25 +28,30 @@ void eventLoopWait(int ms)
         fired = true;
         loop.quit();
     });
-    qint64 remaining = ms;
-    while (remaining > 0) {
+    for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
         fired = false;
+        // Round up: a precise timer may still come a fraction of a
+        // millisecond early, and the promise is "at least ms".
+        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
         timer.start(static_cast<int>(remaining));
         loop.exec(QEventLoop::AllEvents);
-        // Anything but our timer ending the loop means the application is
-        // quitting; running on would only spin, so give the time back.
-        if (!fired)
-            return;
-        // A precise timer may come a fraction of a millisecond early; the
-        // promise is "at least ms".
-        remaining = ms - clock.elapsed();
+        if (!fired) {
+            // Anything but our timer ending the loop means the application
+            // is quitting: from now on every event loop returns at once.
+            timer.stop();
+            while (Clock::now() < deadline)
+                std::this_thread::sleep_until(deadline);
+            return true;
+        }
     }
+    return false;
 }
 
-WaitStrategy makeEventLoopWait()
+WaitStrategy makeEventLoopWait(Cancellation *cancel)
 {
-    return [](int ms) {
-        eventLoopWait(ms);
+    return [cancel](int ms) {
+        if (eventLoopWait(ms) && cancel)
+            cancel->requestStop();
     };
 }
 

@@ -58,10 +58,12 @@ bool Form7::programAll()
         m_progress->setValue(100);
         m_dialogs.information(this, programTitle(), QStringLiteral("Process ok!"));
     } else {
-        m_dialogs.error(
-            this, programTitle(),
-            tr("Program All stopped: the keyboard has not been completely programmed.\n\n%1")
-                .arg(statusText(status)));
+        // The link's message says it all: nothing sent and why, or which
+        // positions went out, why the run stopped and what to do next.
+        QString text = statusText(status);
+        if (!text.isEmpty())
+            text[0] = text[0].toUpper();
+        m_dialogs.error(this, programTitle(), text);
     }
 
     m_tables.ProgramAllRunning = false;

@@ -1,6 +1,7 @@
 #include "ui/main/guimain.h"
 
 #include "core/tables.h"
+#include "link/cancellation.h"
 #include "link/emulatedkeyboard.h"
 #include "link/keyboardlink.h"
 #include "ui/common/centerform.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QWidget>
 
 #include <memory>
 
@@ -44,11 +46,39 @@ QString dataDirectory()
 
 } // namespace
 
+CloseOnStopRequest::CloseOnStopRequest(Cancellation &cancel, KeyboardLink &link, Form7 &window,
+                                       int intervalMs)
+    : m_cancel(cancel)
+    , m_link(link)
+    , m_window(window)
+{
+    m_timer.setInterval(intervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &CloseOnStopRequest::check);
+    m_timer.start();
+}
+
+bool CloseOnStopRequest::check()
+{
+    if (!m_cancel.requested() || m_closing)
+        return false;
+    if (m_link.busy() || m_window.programAllActive() || QApplication::activeModalWidget())
+        return false;
+    m_cancel.reset();
+    m_closing = true; // the save question runs its own event loop
+    const bool closed = m_window.close();
+    m_closing = false;
+    return closed;
+}
+
 int runGuiWith(int argc, char **argv, const std::function<void(Form7 &)> &whenShown)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vextrel"));
     QtUserDialogs dialogs;
+    // From here on a signal is a request, never the end of the program in
+    // the middle of a command sequence.
+    const SignalRequests signalRequests;
+    Cancellation &cancel = processCancellation();
 
     std::string error;
     const QString kind = portKind(QApplication::arguments());
@@ -72,7 +102,10 @@ int runGuiWith(int argc, char **argv, const std::function<void(Form7 &)> &whenSh
     }
 
     KeyboardLink link(*port);
-    link.setWaitStrategy(makeEventLoopWait());
+    link.setCancellation(&cancel);
+    link.setWaitStrategy(makeEventLoopWait(&cancel));
+    // Nothing may start once the main loop has ended.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&cancel] { cancel.requestStop(); });
     // The single key and key-lock commands show the bytes they are about to
     // send; the user reads them before anything goes out.
     link.setConfirmCallback([&dialogs](const std::string &message) {
@@ -81,6 +114,7 @@ int runGuiWith(int argc, char **argv, const std::function<void(Form7 &)> &whenSh
     });
 
     Form7 window(tables, link, dialogs);
+    CloseOnStopRequest closeOnStop(cancel, link, window);
     CenterForm(&window);
     window.show();
     if (whenShown)
