@@ -85,7 +85,7 @@ int finishPendingCommand(EmulatedKeyboard &keyboard)
     int sent = 0;
     keyboard.InitializeWinIo();
     const std::uint8_t mask = keyboard.GetPortVal(MaskPort);
-    keyboard.SetPortVal(MaskPort, mask | Irq1Bit);
+    keyboard.SetPortVal(MaskPort, static_cast<std::uint8_t>(mask | Irq1Bit));
     while (keyboard.commandPending() && sent <= MaxListCodes) {
         keyboard.SetPortVal(DataPort, 0x00);
         ++sent;
