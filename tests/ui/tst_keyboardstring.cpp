@@ -44,9 +44,14 @@ LatchButton *modifier(KeyBoardString &editor, const QString &name)
 }
 
 // "k43" clicks on-screen key 43, a modifier's name ("shiftL") clicks that
-// button (latching or releasing it), "back" and "cls" click BACK and CLS.
+// button (latching or releasing it), "back" and "cls" click BACK and CLS,
+// "plus" runs the append step of the hidden Command300 on its own.
 void act(KeyBoardString &editor, const QString &action)
 {
+    if (action == QLatin1String("plus")) {
+        command(editor, "Command300")->click();
+        return;
+    }
     QWidget *target = nullptr;
     if (action == QLatin1String("back"))
         target = command(editor, "Command200");
@@ -452,6 +457,9 @@ void TestKeyBoardString::refusals_data()
     QTest::newRow("a break name missing from the table")
         << QStringList {"CtrlL"} << false << 107 << QStringList {"CtrlL"}
         << QStringList {"error input"} << QStringList() << QStringList();
+    QTest::newRow("the append step with no pending token")
+        << QStringList() << false << -1 << QStringList {"plus"} << QStringList {"error input"}
+        << QStringList() << QStringList();
     QTest::newRow("Over 16 keys wins over error input")
         << QStringList() << true << 44 << QStringList {"k44"} << QStringList {"Over 16 keys"}
         << QStringList() << QStringList();

@@ -7,7 +7,6 @@
 #include "ui/common/messagetext.h"
 #include "ui/common/systemtext.h"
 #include "ui/common/twips.h"
-#include "ui/editors/latchbutton.h"
 #include "ui/editors/onscreenkeyboard.h"
 #include "ui/editors/rtbsyntax.h"
 #include "ui/editors/screenkey.h"
@@ -340,7 +339,9 @@ void KeyBoardString::appendStep()
         const QByteArray pending = m_label1->text().toLatin1();
         const std::string name = unshiftedName(
             m_tables, std::string(pending.constData(), std::size_t(pending.size())));
-        code = FindCodeIndex(m_tables, name);
+        // An empty name would find the first empty entry, whose byte 00
+        // ends the string early on the keyboard.
+        code = name.empty() ? -1 : FindCodeIndex(m_tables, name);
         token = m_keyboard->shiftLatched() ? shiftedToken(m_tables, name) : name;
     }
 
