@@ -1,9 +1,9 @@
 #include "core/tables.h"
 
 #include "core/captions.h"
-#include "core/numbers.h"
 #include "core/settingsfile.h"
 #include "core/tablefile.h"
+#include "numbers.h"
 
 namespace vextrel {
 

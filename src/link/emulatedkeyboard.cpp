@@ -1,7 +1,7 @@
 #include "link/emulatedkeyboard.h"
 
+#include "hardwareports.h"
 #include "link/commandbytes.h"
-#include "link/hardwareports.h"
 #include "link/trace.h"
 
 #include <cstdio>

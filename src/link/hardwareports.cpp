@@ -1,4 +1,4 @@
-#include "link/hardwareports.h"
+#include "hardwareports.h"
 
 #if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
 #define VEXTREL_PORT_IO 1

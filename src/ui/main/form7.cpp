@@ -3,10 +3,10 @@
 #include "core/captions.h"
 #include "core/tables.h"
 #include "link/keyboardlink.h"
+#include "toolbarpicture.h"
 #include "ui/common/systemtext.h"
 #include "ui/common/twips.h"
 #include "ui/main/keybutton.h"
-#include "ui/main/toolbarpicture.h"
 #include "ui/main/userdialogs.h"
 
 #include <QCloseEvent>

@@ -1,10 +1,10 @@
 #include "ui/main/keydelay.h"
 
+#include "animationframes.h"
 #include "link/keyboardlink.h"
 #include "ui/common/centerform.h"
 #include "ui/common/systemtext.h"
 #include "ui/common/twips.h"
-#include "ui/main/animationframes.h"
 #include "ui/main/form7.h"
 #include "ui/main/userdialogs.h"
 

@@ -1,4 +1,4 @@
-#include "ui/main/toolbarpicture.h"
+#include "toolbarpicture.h"
 
 #include <QMouseEvent>
 
