@@ -1,5 +1,6 @@
 #include "ui/main/guimain.h"
 
+#include "core/exitstatus.h"
 #include "core/tables.h"
 #include "link/cancellation.h"
 #include "link/emulatedkeyboard.h"
@@ -20,23 +21,6 @@
 namespace vextrel {
 
 namespace {
-
-constexpr int ExitUserError = 1;
-constexpr int ExitUsage = 2;
-
-// The backend named on the command line, else in VEXTREL_PORT, else "sim".
-QString portKind(const QStringList &arguments)
-{
-    for (qsizetype k = 1; k < arguments.size(); ++k) {
-        const QString &argument = arguments.at(k);
-        if (argument.startsWith(QLatin1String("--port=")))
-            return argument.mid(7);
-        if (argument == QLatin1String("--port") && k + 1 < arguments.size())
-            return arguments.at(k + 1);
-    }
-    const QString fromEnvironment = qEnvironmentVariable("VEXTREL_PORT");
-    return fromEnvironment.isEmpty() ? QStringLiteral("sim") : fromEnvironment;
-}
 
 QString dataDirectory()
 {
@@ -70,7 +54,8 @@ bool CloseOnStopRequest::check()
     return closed;
 }
 
-int runGuiWith(int argc, char **argv, const std::function<void(Form7 &)> &whenShown)
+int runGuiWith(int argc, char **argv, const GuiOptions &options,
+               const std::function<void(Form7 &)> &whenShown)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vextrel"));
@@ -81,13 +66,12 @@ int runGuiWith(int argc, char **argv, const std::function<void(Form7 &)> &whenSh
     Cancellation &cancel = processCancellation();
 
     std::string error;
-    const QString kind = portKind(QApplication::arguments());
-    std::unique_ptr<PortAccess> port = makePortAccess(kind.toStdString(), &error);
+    std::unique_ptr<PortAccess> port = makePortAccess(options.port, &error);
     if (!port) {
         dialogs.error(nullptr, Form7::programTitle(),
                       QObject::tr("Unknown keyboard port \"%1\".\n\nUse --port=sim for the "
                                   "emulated keyboard or --port=hw for the keyboard controller.")
-                          .arg(kind));
+                          .arg(QString::fromLocal8Bit(options.port)));
         return ExitUsage;
     }
 
@@ -122,9 +106,9 @@ int runGuiWith(int argc, char **argv, const std::function<void(Form7 &)> &whenSh
     return QApplication::exec();
 }
 
-int runGui(int argc, char **argv)
+int runGui(int argc, char **argv, const GuiOptions &options)
 {
-    return runGuiWith(argc, argv, {});
+    return runGuiWith(argc, argv, options, {});
 }
 
 } // namespace vextrel

@@ -22,6 +22,12 @@ struct LinkOptions
 std::optional<LinkOptions> parseLinkOptions(const std::vector<std::string> &args,
                                             const char *portFromEnvironment, std::string &error);
 
+// The keyboard port named on the main window's command line, by the rule the
+// commands follow: the last --port X or --port=X, else VEXTREL_PORT when it is
+// set and not empty, else "sim". Every other word is left to Qt. The name is
+// not checked here: the window says when it names no port it knows.
+std::string windowPort(const std::vector<std::string> &args, const char *portFromEnvironment);
+
 // A whole decimal number without sign or blanks, within [low, high].
 std::optional<int> parseDecimal(const std::string &text, int low, int high);
 

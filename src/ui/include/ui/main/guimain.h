@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <string>
 
 namespace vextrel {
 
@@ -11,20 +12,27 @@ class Cancellation;
 class Form7;
 class KeyboardLink;
 
+// What the command line chose for the windows.
+struct GuiOptions
+{
+    std::string port = "sim"; // the keyboard backend: "sim" or "hw"
+};
+
 // Starts the program's windows: QApplication, the keyboard backend
-// (--port=sim|hw, --port sim|hw or VEXTREL_PORT; the emulated keyboard by
-// default), the tables from the program's directory (or VEXTREL_DATA_DIR),
+// options.port names (an unknown name is shown in a message box, exit status
+// ExitUsage), the tables from the program's directory (or VEXTREL_DATA_DIR),
 // then the main window, centred. Returns the exit status.
 //
 // SIGINT, SIGTERM and SIGHUP do not end the program where it stands: they are
 // requests on processCancellation(), which the link obeys between command
 // sequences, and CloseOnStopRequest then closes the main window. The
 // application quitting is a request too (see makeEventLoopWait).
-int runGui(int argc, char **argv);
+int runGui(int argc, char **argv, const GuiOptions &options);
 
 // runGui with a hook that runs once the main window has been shown; the
 // start-up benchmark uses it to end the program at that point.
-int runGuiWith(int argc, char **argv, const std::function<void(Form7 &)> &whenShown);
+int runGuiWith(int argc, char **argv, const GuiOptions &options,
+               const std::function<void(Form7 &)> &whenShown);
 
 // Closes the main window the normal way (so the save question still protects
 // unsaved work) when a stop was requested and nothing is being sent: no
