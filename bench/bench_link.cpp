@@ -66,7 +66,7 @@ void BM_ProgramAllWithoutWaits(benchmark::State &state)
         TraceRecorder trace;
         link.setTrace(&trace);
         link.setWaitStrategy([](int) {});
-        benchmark::DoNotOptimize(link.ProgramAll(tables, {}));
+        benchmark::DoNotOptimize(link.programAllPositions(tables, {}));
         benchmark::DoNotOptimize(trace.lines.size());
     }
     state.counters["paced_ms"] = static_cast<double>(programAllWaitMs(tables));

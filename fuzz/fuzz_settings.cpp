@@ -15,6 +15,7 @@
 //    exactly the planned time, and the keyboard then holds what the tables
 //    define and saw nothing wrong.
 
+#include "core/programallscope.h"
 #include "core/report.h"
 #include "core/settingsfile.h"
 #include "link/commandbytes.h"
@@ -156,9 +157,9 @@ void checkRun(KeyTables &tables)
     link.setWaitStrategy([&waited](int ms) { waited += ms; });
     std::vector<int> progress;
     const Status run
-        = link.ProgramAll(tables, [&progress](int value) { progress.push_back(value); });
+        = link.programAllPositions(tables, [&progress](int value) { progress.push_back(value); });
 
-    FUZZ_CHECK(!tables.ProgramAllRunning);
+    FUZZ_CHECK(!ProgramAllScope::running(tables));
     FUZZ_CHECK(!link.busy());
     FUZZ_CHECK(keyboard.maskRegister() == maskBefore);
     FUZZ_CHECK(!keyboard.accessOpen());

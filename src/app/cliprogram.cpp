@@ -265,7 +265,7 @@ int runProgram(const std::vector<std::string> &args, const Context &context)
     const auto start = std::chrono::steady_clock::now();
     auto run = [&] {
         const Status status
-            = session.link->ProgramAll(tables, [&](int value) { meter.update(value); });
+            = session.link->programAllPositions(tables, [&](int value) { meter.update(value); });
         meter.finish();
         return status;
     };

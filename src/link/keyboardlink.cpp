@@ -1,5 +1,6 @@
 #include "link/keyboardlink.h"
 
+#include "core/programallscope.h"
 #include "link/cancellation.h"
 #include "link/commandbytes.h"
 #include "link/trace.h"
@@ -319,7 +320,7 @@ Status KeyboardLink::CommandFrame(std::span<const std::uint8_t> bytes)
 
 Status KeyboardLink::confirmed(const KeyTables &tables, const std::string &message)
 {
-    if (tables.ProgramAllRunning || !m_confirm)
+    if (ProgramAllScope::running(tables) || !m_confirm)
         return Status::success();
     // A confirmation ending in "OK" must not be shown for bytes that cannot
     // be sent, so port access is checked first.
@@ -383,8 +384,7 @@ Status KeyboardLink::SetKeyDelay(int value)
     return commandFrame(keyDelayBytes(static_cast<std::uint8_t>(value)), true);
 }
 
-Status KeyboardLink::ProgramAll(KeyTables &tables, const ProgressCallback &progress,
-                                bool keepRunningFlag)
+Status KeyboardLink::programAllPositions(KeyTables &tables, const ProgressCallback &progress)
 {
     if (m_busy)
         return refusedWhileBusy();
@@ -394,17 +394,7 @@ Status KeyboardLink::ProgramAll(KeyTables &tables, const ProgressCallback &progr
         return cancelled;
     Sequence sequence(m_busy);
 
-    struct RunningFlag
-    {
-        bool &flag;
-        bool keep = false;
-        ~RunningFlag()
-        {
-            if (!keep)
-                flag = false;
-        }
-    } running {tables.ProgramAllRunning};
-    tables.ProgramAllRunning = true;
+    const ProgramAllScope running(tables);
 
     // Refused access shows before the first wait, not 84 failures later.
     if (Status status = probeAccess(); !status)
@@ -472,7 +462,6 @@ Status KeyboardLink::ProgramAll(KeyTables &tables, const ProgressCallback &progr
         if (step == KeyCount)
             report(KeyCount + 1);
     }
-    running.keep = keepRunningFlag;
     return Status::success();
 }
 

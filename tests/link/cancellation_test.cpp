@@ -5,6 +5,7 @@
 #include "link/commandbytes.h"
 #include "link/keyboardlink.h"
 
+#include "core/programallscope.h"
 #include "core/settingsfile.h"
 #include "linktestutil.h"
 
@@ -159,7 +160,7 @@ const EmulatedKeyboard &priorKeyboard()
     static const EmulatedKeyboard keyboard = [] {
         test::LinkHarness h;
         KeyTables prior = priorTables();
-        EXPECT_TRUE(h.link.ProgramAll(prior, {}));
+        EXPECT_TRUE(h.link.programAllPositions(prior, {}));
         return h.keyboard;
     }();
     return keyboard;
@@ -182,7 +183,7 @@ struct Rig : test::LinkHarness
         onWait = {};
         link.setTrace(nullptr);
         KeyTables tables = targetTables();
-        const Status status = link.ProgramAll(tables, {});
+        const Status status = link.programAllPositions(tables, {});
         link.setTrace(&trace);
         return status;
     }
@@ -205,7 +206,7 @@ const CleanRun &cleanRun()
     static const CleanRun clean = [] {
         Rig rig;
         KeyTables tables = targetTables();
-        EXPECT_TRUE(rig.link.ProgramAll(tables, {}));
+        EXPECT_TRUE(rig.link.programAllPositions(tables, {}));
         CleanRun run {
             rig.trace.lines, {}, rig.keyboard.keys(), rig.keyboard.locks(), rig.keyboard.strings()};
         for (std::size_t k = 0; k < run.trace.size(); ++k) {
@@ -248,7 +249,7 @@ TEST(InterruptedRun, FirstRequestAtAnyWaitFinishesTheSequenceThenTheNextRunIsExa
                 rig.cancel.request();
         };
         KeyTables tables = targetTables();
-        const Status status = rig.link.ProgramAll(tables, {});
+        const Status status = rig.link.programAllPositions(tables, {});
 
         // Byte for byte the run nobody interrupted, up to the end of the
         // sequence under way, and nothing after it.
@@ -271,7 +272,7 @@ TEST(InterruptedRun, FirstRequestAtAnyWaitFinishesTheSequenceThenTheNextRunIsExa
         EXPECT_EQ(rig.keyboard.maskRegister(), 0xB8);
         EXPECT_TRUE(rig.keyboard.scanningEnabled());
         EXPECT_FALSE(rig.keyboard.commandPending());
-        EXPECT_FALSE(tables.ProgramAllRunning);
+        EXPECT_FALSE(ProgramAllScope::running(tables));
         EXPECT_FALSE(rig.link.busy());
 
         // One more run programs every position exactly.
@@ -302,7 +303,7 @@ TEST(InterruptedRun, SecondRequestStopsAfterTheWaitAndTheAdviceRecovers)
             }
         };
         KeyTables tables = targetTables();
-        const Status status = rig.link.ProgramAll(tables, {});
+        const Status status = rig.link.programAllPositions(tables, {});
 
         // Inside a sequence with bytes still to come: the wait ends, then
         // only 0xF4 and the mask. Anywhere else it stops as for one request.
@@ -516,7 +517,7 @@ TEST(Misread, HalfSentCommandIsNeverReportedAsASuccess)
             throw std::runtime_error("gone");
     };
     KeyTables tables = targetTables();
-    EXPECT_THROW(rig.link.ProgramAll(tables, {}), std::runtime_error);
+    EXPECT_THROW(rig.link.programAllPositions(tables, {}), std::runtime_error);
     EXPECT_TRUE(rig.keyboard.commandPending());
 
     const Status status = rig.runAgain();
@@ -549,7 +550,7 @@ TEST(Misread, EachCommandFailsWhenTheKeyboardWouldMisreadItsBytes)
         << single.message;
 
     test::LinkHarness run;
-    const Status status = run.link.ProgramAll(tables, {});
+    const Status status = run.link.programAllPositions(tables, {});
     EXPECT_EQ(status.message.rfind("key 5: the keyboard would misread its bytes (byte ", 0), 0u)
         << status.message;
     EXPECT_NE(status.message.find("Keys 1 to 4 were programmed, key 5 misread; keys 6 to 78 and "
@@ -595,7 +596,7 @@ TEST(RunMessages, SayWhichPositionsWentOut)
                 cancel.requestStop();
         };
         KeyTables tables = targetTables();
-        EXPECT_EQ(h.link.ProgramAll(tables, {}).message, c.message);
+        EXPECT_EQ(h.link.programAllPositions(tables, {}).message, c.message);
     }
 }
 
@@ -604,7 +605,7 @@ TEST(RunMessages, RefusedAccessSaysOnlyThatNothingWasSent)
     test::LinkHarness h;
     h.keyboard.setAccessDenied(true, "grant access with setcap");
     KeyTables tables = targetTables();
-    const Status status = h.link.ProgramAll(tables, {});
+    const Status status = h.link.programAllPositions(tables, {});
     EXPECT_EQ(status.message, "nothing was sent to the keyboard: grant access with setcap");
 }
 

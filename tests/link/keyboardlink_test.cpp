@@ -1,5 +1,6 @@
 #include "link/keyboardlink.h"
 
+#include "core/programallscope.h"
 #include "link/commandbytes.h"
 #include "linktestutil.h"
 
@@ -213,11 +214,8 @@ TEST(KeyboardLink, ConfirmationsBeforeAnyPortIsTouched)
 
 TEST(KeyboardLink, NoConfirmationWhileProgramAllRunsButTheSameBytes)
 {
-    const KeyTables quiet = [] {
-        KeyTables tables = test::exampleTables();
-        tables.ProgramAllRunning = true;
-        return tables;
-    }();
+    KeyTables quiet = test::exampleTables();
+    const ProgramAllScope run(quiet);
     LinkHarness asked, silent;
     ASSERT_TRUE(asked.link.ProgramSingleKey(test::exampleTables(), 27, 43, 2));
     ASSERT_TRUE(asked.link.ProgramKeyLock(test::exampleTables(), 6, 43, 2));
@@ -275,7 +273,7 @@ TEST(KeyboardLink, SecondSequenceDuringAWaitIsRefusedNotMixedIn)
         },
         [&](KeyboardLink &l) {
             KeyTables copy = tables;
-            return l.ProgramAll(copy, {});
+            return l.programAllPositions(copy, {});
         },
     };
     for (const auto &intruder : intruders) {

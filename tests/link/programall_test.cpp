@@ -2,10 +2,13 @@
 #include "link/keyboardlink.h"
 #include "link/programmedreport.h"
 
+#include "core/programallscope.h"
 #include "core/settingsfile.h"
 #include "linktestutil.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace vextrel {
 namespace {
@@ -61,7 +64,7 @@ TEST(ProgramAll, SendsEveryPositionInOrderWithItsWaits)
 {
     LinkHarness h;
     KeyTables tables = runTables();
-    ASSERT_TRUE(h.link.ProgramAll(tables, {}));
+    ASSERT_TRUE(h.link.programAllPositions(tables, {}));
 
     Lines expected;
     for (int step = 1; step <= RunPositions; ++step) {
@@ -84,7 +87,7 @@ TEST(ProgramAll, KeyboardHoldsEveryPositionAfterwards)
 {
     LinkHarness h;
     KeyTables tables = runTables();
-    ASSERT_TRUE(h.link.ProgramAll(tables, {}));
+    ASSERT_TRUE(h.link.programAllPositions(tables, {}));
     EXPECT_EQ(h.keyboard.keys().size(), 78u);
     EXPECT_EQ(h.keyboard.keys().at(0x15), (EmulatedKey {true, 0x00, 0x05, {0x12, 0x99}}));
     EXPECT_EQ(h.keyboard.keys().at(0x19), (EmulatedKey {false, 0x1C, 0x02, {}}));
@@ -100,7 +103,7 @@ TEST(ProgramAll, ReportsTheProgressBarValues)
     KeyTables tables = runTables();
     std::vector<int> values;
     std::vector<std::size_t> linesAt;
-    ASSERT_TRUE(h.link.ProgramAll(tables, [&](int value) {
+    ASSERT_TRUE(h.link.programAllPositions(tables, [&](int value) {
         values.push_back(value);
         linesAt.push_back(h.trace.lines.size());
     }));
@@ -118,35 +121,47 @@ TEST(ProgramAll, ReportsTheProgressBarValues)
 
 TEST(ProgramAll, FlagIsSetForTheRunAndNoConfirmationIsShown)
 {
-    for (const bool keep : {false, true}) {
+    // Alone, and inside a run the caller holds (as the main window does).
+    for (const bool callerHoldsTheRun : {false, true}) {
         LinkHarness h;
         KeyTables tables = runTables();
+        std::optional<ProgramAllScope> caller;
+        if (callerHoldsTheRun)
+            caller.emplace(tables);
         int waitsWithoutFlag = 0;
         h.onWait = [&](int) {
-            waitsWithoutFlag += tables.ProgramAllRunning ? 0 : 1;
+            waitsWithoutFlag += ProgramAllScope::running(tables) ? 0 : 1;
         };
-        ASSERT_TRUE(h.link.ProgramAll(tables, {}, keep));
+        ASSERT_TRUE(h.link.programAllPositions(tables, {}));
         EXPECT_EQ(waitsWithoutFlag, 0);
         EXPECT_TRUE(h.confirmations.empty());
-        EXPECT_EQ(tables.ProgramAllRunning, keep);
+        // The link clears the flag only when it set it itself.
+        EXPECT_EQ(ProgramAllScope::running(tables), callerHoldsTheRun);
         EXPECT_FALSE(h.link.busy());
+        caller.reset();
+        EXPECT_FALSE(ProgramAllScope::running(tables));
     }
 }
 
 TEST(ProgramAll, RefusedAccessFailsBeforeAnythingIsSent)
 {
-    for (const bool keep : {false, true}) {
+    for (const bool callerHoldsTheRun : {false, true}) {
         LinkHarness h;
         h.keyboard.setAccessDenied(true, "run as root");
         KeyTables tables = runTables();
+        std::optional<ProgramAllScope> caller;
+        if (callerHoldsTheRun)
+            caller.emplace(tables);
         std::vector<int> values;
-        const Status status = h.link.ProgramAll(
-            tables, [&](int v) { values.push_back(v); }, keep);
+        const Status status
+            = h.link.programAllPositions(tables, [&](int v) { values.push_back(v); });
         EXPECT_FALSE(status);
         EXPECT_NE(status.message.find("run as root"), std::string::npos);
         EXPECT_TRUE(h.trace.lines.empty());
         EXPECT_TRUE(values.empty());
-        EXPECT_FALSE(tables.ProgramAllRunning);
+        EXPECT_EQ(ProgramAllScope::running(tables), callerHoldsTheRun);
+        caller.reset();
+        EXPECT_FALSE(ProgramAllScope::running(tables));
     }
 }
 
@@ -159,14 +174,13 @@ TEST(ProgramAll, StopsAtTheFirstFailureAndClearsTheFlag)
     link.setWaitStrategy([](int) {});
     KeyTables tables = runTables();
     std::vector<int> values;
-    const Status status = link.ProgramAll(
-        tables, [&](int v) { values.push_back(v); }, true);
+    const Status status = link.programAllPositions(tables, [&](int v) { values.push_back(v); });
     EXPECT_FALSE(status);
     EXPECT_EQ(status.message.rfind("key 41: ", 0), 0u) << status.message;
     EXPECT_NE(status.message.find("device gone"), std::string::npos);
     ASSERT_FALSE(values.empty());
     EXPECT_EQ(values.back(), 40);
-    EXPECT_FALSE(tables.ProgramAllRunning);
+    EXPECT_FALSE(ProgramAllScope::running(tables));
     EXPECT_EQ(keyboard.keys().size(), 40u);
     EXPECT_TRUE(keyboard.locks().empty());
     EXPECT_FALSE(link.busy());
@@ -179,7 +193,7 @@ TEST(ProgramAll, FailureAtALockPositionNamesIt)
     KeyboardLink link(ports);
     link.setWaitStrategy([](int) {});
     KeyTables tables = runTables();
-    const Status status = link.ProgramAll(tables, {});
+    const Status status = link.programAllPositions(tables, {});
     EXPECT_EQ(status.message.rfind("key-lock position 3: ", 0), 0u) << status.message;
     EXPECT_EQ(keyboard.locks().size(), 2u);
 }
@@ -189,7 +203,7 @@ TEST(ProgramAll, ShippedDefaultSettingsReachTheKeyboard)
     KeyTables tables;
     ASSERT_TRUE(LoadTables(tables, VEXTREL_DATA_DIR));
     LinkHarness h;
-    ASSERT_TRUE(h.link.ProgramAll(tables, {}));
+    ASSERT_TRUE(h.link.programAllPositions(tables, {}));
     EXPECT_EQ(h.keyboard.locks().size(), 6u);
     EXPECT_TRUE(h.keyboard.protocolErrors().empty());
     for (int key = 1; key <= KeyCount; ++key) {

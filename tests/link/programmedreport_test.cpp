@@ -1,5 +1,7 @@
 #include "link/programmedreport.h"
 
+#include "core/programallscope.h"
+
 #include "linktestutil.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +22,7 @@ TEST(ProgrammedReport, NamesWhatEachPositionHolds)
 {
     test::LinkHarness h;
     KeyTables tables = test::exampleTables();
-    tables.ProgramAllRunning = true;
+    const ProgramAllScope run(tables); // no confirmations
     ASSERT_TRUE(h.link.ProgramSingleKey(tables, 27, 43, 2));
     std::array<std::int16_t, 17> codes {};
     codes[1] = 55;

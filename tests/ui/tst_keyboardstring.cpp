@@ -1,6 +1,7 @@
 // The string key editor: what sequences of key clicks, modifier latches and
 // releases, BACK and CLS leave in the table and the token box, the refusals,
 // closing, Set on the emulated keyboard, and what the host redraws.
+#include "core/programallscope.h"
 #include "core/tables.h"
 #include "core/tokentext.h"
 #include "link/cancellation.h"
@@ -24,6 +25,8 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
+
+#include <optional>
 
 using namespace vextrel;
 using namespace vextrel::test;
@@ -769,7 +772,9 @@ void TestKeyBoardString::offDuringAWholeRun()
     editor.openFor(2);
     actAll(editor, {"shiftL", "k43"});
 
-    editor.setRunInProgress(true);
+    std::optional<ProgramAllScope> run(std::in_place, rig.tables);
+    editor.runStateChanged();
+    QVERIFY(editor.runInProgress());
     QVERIFY(!editor.keyboard()->isEnabled());
     for (const char *name : {"Command200", "Command3", "Command4", "Command2"})
         QVERIFY2(!command(editor, name)->isEnabled(), name);
@@ -782,7 +787,8 @@ void TestKeyBoardString::offDuringAWholeRun()
     QCOMPARE(codesOf(rig.tables.KeyTable[2]), (QList<int> {55, 43}));
     QVERIFY(rig.trace.lines.empty());
 
-    editor.setRunInProgress(false);
+    run.reset();
+    editor.runStateChanged();
     QVERIFY(editor.keyboard()->isEnabled());
     QVERIFY(!editor.keyboard()->Command1(0)->isEnabled());
     QVERIFY(editor.keyboard()->ShiftLLatched());

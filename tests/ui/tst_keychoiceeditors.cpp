@@ -1,6 +1,7 @@
 // The single key editor and the key lock editor: what a sequence of clicks
 // chooses and stores, Set on the emulated keyboard, closing, and what the
 // host redraws afterwards.
+#include "core/programallscope.h"
 #include "core/tables.h"
 #include "ui/common/messagetext.h"
 #include "ui/common/twips.h"
@@ -20,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <optional>
 
 using namespace vextrel;
 using namespace vextrel::test;
@@ -957,7 +960,8 @@ void TestKeyChoiceEditors::lockIsOffDuringAWholeRun()
     act(editor, QStringLiteral("shiftL"));
     act(editor, QStringLiteral("k43"));
 
-    editor.setRunInProgress(true);
+    std::optional<ProgramAllScope> run(std::in_place, rig.tables);
+    editor.runStateChanged();
     QVERIFY(editor.runInProgress());
     QVERIFY(!editor.keyboard()->isEnabled());
     QVERIFY(!command(editor, "Command2")->isEnabled());
@@ -971,7 +975,8 @@ void TestKeyChoiceEditors::lockIsOffDuringAWholeRun()
 
     // Afterwards everything is as it was: the latch, its disabled opposite,
     // the keys under the modifiers, the choice.
-    editor.setRunInProgress(false);
+    run.reset();
+    editor.runStateChanged();
     QVERIFY(editor.keyboard()->isEnabled());
     QVERIFY(editor.keyboard()->modifierButton(Modifier::ShiftL)->isChecked());
     QVERIFY(!editor.keyboard()->modifierButton(Modifier::ShiftR)->isEnabled());
@@ -983,7 +988,8 @@ void TestKeyChoiceEditors::lockIsOffDuringAWholeRun()
 
     // Cancel stays possible during a run.
     editor.openFor(2);
-    editor.setRunInProgress(true);
+    run.emplace(rig.tables);
+    editor.runStateChanged();
     QVERIFY(editor.cancel());
     QVERIFY(!editor.isVisible());
 }

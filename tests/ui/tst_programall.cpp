@@ -1,5 +1,6 @@
 // Program All as the main window runs it, on the emulated keyboard with
 // waits that return at once.
+#include "core/programallscope.h"
 #include "link/cancellation.h"
 #include "link/commandbytes.h"
 #include "ui/main/eventloopwait.h"
@@ -117,7 +118,7 @@ void TestProgramAll::wholeRun()
     int barAtMessage = -1;
     bool barShownAtMessage = false;
     rig.dialogs.onCall = [&](const DialogCall &) {
-        runningAtMessage = rig.tables.ProgramAllRunning;
+        runningAtMessage = ProgramAllScope::running(rig.tables);
         barAtMessage = bar->value();
         barShownAtMessage = bar->isVisible();
     };
@@ -144,8 +145,7 @@ void TestProgramAll::wholeRun()
     QCOMPARE(std::count(rig.waits.begin(), rig.waits.end(), 10), 15);
 
     // Restored.
-    QVERIFY(!rig.tables.ProgramAllRunning);
-    QVERIFY(!window.programAllActive());
+    QVERIFY(!ProgramAllScope::running(rig.tables));
     QVERIFY(bar->isHidden());
     QCOMPARE(bar->value(), 0);
     const ControlState after = controlState(window);
@@ -278,7 +278,7 @@ void TestProgramAll::refusedAccessIsReported()
     QVERIFY(rig.keyboard.keys().empty());
     QVERIFY(rig.trace.dataBytes().empty());
 
-    QVERIFY(!rig.tables.ProgramAllRunning);
+    QVERIFY(!ProgramAllScope::running(rig.tables));
     QVERIFY(bar->isHidden());
     QCOMPARE(bar->value(), 0);
     QCOMPARE(controlState(window).enabledButtons, KeyCount + LockCount);
@@ -300,7 +300,7 @@ void TestProgramAll::notStartedWhileAnotherCommandRuns()
     QCOMPARE(rig.dialogs.count(DialogCall::Information), 0);
     QCOMPARE(rig.keyboard.keyDelay(), std::optional<std::uint8_t>(30));
     QVERIFY(rig.keyboard.keys().empty());
-    QVERIFY(!rig.tables.ProgramAllRunning);
+    QVERIFY(!ProgramAllScope::running(rig.tables));
 }
 
 void TestProgramAll::emptyEntriesAreShownBeforeTheRun_data()
@@ -330,7 +330,7 @@ void TestProgramAll::emptyEntriesAreShownBeforeTheRun()
     rig.dialogs.onCall = [&](const DialogCall &call) {
         if (call.kind == DialogCall::Warning) {
             bytesAtWarning = rig.trace.dataBytes().size();
-            runningAtWarning = rig.tables.ProgramAllRunning;
+            runningAtWarning = ProgramAllScope::running(rig.tables);
         }
     };
 
@@ -356,7 +356,7 @@ void TestProgramAll::emptyEntriesAreShownBeforeTheRun()
     QCOMPARE(std::count(bytes.begin(), bytes.end(), std::uint8_t(0xF4)),
              std::ptrdiff_t(KeyCount + LockCount));
     QCOMPARE(rig.dialogs.calls.size(), 2);
-    QVERIFY(!rig.tables.ProgramAllRunning);
+    QVERIFY(!ProgramAllScope::running(rig.tables));
 }
 
 namespace {
@@ -421,8 +421,7 @@ void TestProgramAll::quittingMidRunSendsNothingUnpacedAndStopsAfterTheSequence()
     QVERIFY2(errors[0].startsWith("The run stopped after key 1: key 1 was programmed; keys 2 to 78 "
                                   "and key-lock positions 1 to 6 were not."),
              qPrintable(errors[0]));
-    QVERIFY(!rig.tables.ProgramAllRunning);
-    QVERIFY(!rig.window().programAllActive());
+    QVERIFY(!ProgramAllScope::running(rig.tables));
 }
 
 void TestProgramAll::waitsKeepTheirLengthOnceTheApplicationQuits()

@@ -1,5 +1,6 @@
 #include "ui/editors/keyboardstring.h"
 
+#include "core/programallscope.h"
 #include "core/tables.h"
 #include "core/tokentext.h"
 #include "link/keyboardlink.h"
@@ -238,9 +239,13 @@ QString KeyBoardString::tokenText() const
     return m_text1->toPlainText();
 }
 
-void KeyBoardString::setRunInProgress(bool running)
+bool KeyBoardString::runInProgress() const
 {
-    m_runInProgress = running;
+    return ProgramAllScope::running(m_tables);
+}
+
+void KeyBoardString::runStateChanged()
+{
     updateControls();
 }
 
@@ -326,7 +331,7 @@ void KeyBoardString::modifierReleased(Modifier m)
 // Command300: adds the pending token's code and token, or says why not.
 void KeyBoardString::appendStep()
 {
-    if (!m_codesTaken || m_sending || m_runInProgress)
+    if (!m_codesTaken || m_sending || runInProgress())
         return;
     int code = -1;
     std::string token;
@@ -377,7 +382,7 @@ void KeyBoardString::convertAndShow()
 
 void KeyBoardString::backClicked()
 {
-    if (!m_codesTaken || m_sending || m_runInProgress)
+    if (!m_codesTaken || m_sending || runInProgress())
         return;
     const int start = m_rtb1->selStart();
     const int length = m_rtb1->selLength();
@@ -405,7 +410,7 @@ void KeyBoardString::takeBack()
 
 void KeyBoardString::clsClicked()
 {
-    if (!m_codesTaken || m_sending || m_runInProgress)
+    if (!m_codesTaken || m_sending || runInProgress())
         return;
     while (m_nextSlot > 1)
         takeBack();
@@ -430,7 +435,7 @@ void KeyBoardString::setClicked()
 // the keyboard is being sent.
 void KeyBoardString::finish(bool programNow)
 {
-    if (m_sending || m_runInProgress)
+    if (m_sending || runInProgress())
         return;
     QPointer<KeyBoardString> alive(this);
     if (!m_codesTaken) {
@@ -479,7 +484,7 @@ void KeyBoardString::restoreSavedCodes()
 
 void KeyBoardString::updateControls()
 {
-    const bool blocked = m_sending || m_runInProgress || !m_codesTaken;
+    const bool blocked = m_sending || runInProgress() || !m_codesTaken;
     m_keyboard->setEnabled(!blocked);
     m_command200->setEnabled(!blocked);
     m_command3->setEnabled(!blocked);

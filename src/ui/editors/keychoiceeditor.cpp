@@ -1,5 +1,6 @@
 #include "ui/editors/keychoiceeditor.h"
 
+#include "core/programallscope.h"
 #include "core/tables.h"
 #include "link/keyboardlink.h"
 #include "ui/common/centerform.h"
@@ -211,9 +212,13 @@ bool KeyChoiceEditor::openFor(int position)
     return true;
 }
 
-void KeyChoiceEditor::setRunInProgress(bool running)
+bool KeyChoiceEditor::runInProgress() const
 {
-    m_runInProgress = running;
+    return ProgramAllScope::running(m_tables);
+}
+
+void KeyChoiceEditor::runStateChanged()
+{
     updateControls();
 }
 
@@ -337,7 +342,7 @@ void KeyChoiceEditor::setClicked()
 
 void KeyChoiceEditor::finish(bool programNow)
 {
-    if (m_sending || m_runInProgress)
+    if (m_sending || runInProgress())
         return;
     QPointer<KeyChoiceEditor> alive(this);
     applyCombinationRule();
@@ -377,7 +382,7 @@ void KeyChoiceEditor::finish(bool programNow)
 
 void KeyChoiceEditor::updateControls()
 {
-    const bool blocked = m_sending || m_runInProgress;
+    const bool blocked = m_sending || runInProgress();
     m_keyboard->setEnabled(!blocked);
     m_command2->setEnabled(!blocked);
     m_command3->setEnabled(!blocked);

@@ -1,6 +1,7 @@
 #include "ui/main/form7.h"
 
 #include "core/captions.h"
+#include "core/programallscope.h"
 #include "core/tables.h"
 #include "link/keyboardlink.h"
 #include "toolbarpicture.h"
@@ -435,7 +436,7 @@ void Form7::closeEvent(QCloseEvent *event)
 {
     // No closing while the keyboard is being programmed; the run is not
     // interrupted and nothing is shown.
-    if (m_programAllActive || m_tables.ProgramAllRunning) {
+    if (ProgramAllScope::running(m_tables)) {
         event->ignore();
         return;
     }

@@ -1,6 +1,7 @@
 #include "ui/main/guimain.h"
 
 #include "core/exitstatus.h"
+#include "core/programallscope.h"
 #include "core/tables.h"
 #include "link/cancellation.h"
 #include "link/emulatedkeyboard.h"
@@ -45,7 +46,8 @@ bool CloseOnStopRequest::check()
 {
     if (!m_cancel.requested() || m_closing)
         return false;
-    if (m_link.busy() || m_window.programAllActive() || QApplication::activeModalWidget())
+    if (m_link.busy() || ProgramAllScope::running(m_window.tables())
+        || QApplication::activeModalWidget())
         return false;
     m_cancel.reset();
     m_closing = true; // the save question runs its own event loop

@@ -35,7 +35,7 @@ struct KeyTables
     std::array<std::string, 201> KeyCaptions {}; // on-screen key captions, 0..123
     std::string UnshiftedChars;
     std::string ShiftedChars;
-    bool ProgramAllRunning = false;
+    bool ProgramAllRunning = false; // set and cleared only by ProgramAllScope
 };
 
 // The program-wide instance.

@@ -79,24 +79,24 @@ public:
 
     // The programming commands. Indices outside their tables are sent as the
     // empty entry's 0x00. The single key and key-lock commands pass their
-    // confirmation to the callback first unless tables.ProgramAllRunning is
-    // set; the confirmation is not shown when port access is refused, and a
-    // cancellation requested while it is shown refuses the command.
+    // confirmation to the callback first unless a whole-keyboard run is under
+    // way (ProgramAllScope::running); the confirmation is not shown when port
+    // access is refused, and a cancellation requested while it is shown
+    // refuses the command.
     Status ProgramKeyLock(const KeyTables &tables, int lock, int codeIndex, int attrIndex);
     Status ProgramSingleKey(const KeyTables &tables, int key, int codeIndex, int attrIndex);
     Status ProgramStringKey(const KeyTables &tables, int key,
                             const std::array<std::int16_t, 17> &codes);
     Status SetKeyDelay(int value); // 0..255; anything else fails and sends nothing
 
-    // Keys 1..78 then key-lock positions 1..6, 180 ms before and after each.
-    // Sets tables.ProgramAllRunning for the run and clears it before returning,
-    // also on failure, unless keepRunningFlag is true and the run succeeded
-    // (the window then clears it after its closing message). Stops at the
-    // first failure; a refused port access is found before anything is sent.
-    // A cancellation request stops the run after the position under way
-    // (a second one inside it); the message says which positions went out.
-    Status ProgramAll(KeyTables &tables, const ProgressCallback &progress,
-                      bool keepRunningFlag = false);
+    // The whole-keyboard run: keys 1..78 then key-lock positions 1..6, 180 ms
+    // before and after each, each position's bytes as runStepBytes gives
+    // them. Holds a ProgramAllScope for the run (one the caller holds already
+    // keeps the flag set after it). Stops at the first failure; a refused
+    // port access is found before anything is sent. A cancellation request
+    // stops the run after the position under way (a second one inside it);
+    // the message says which positions went out.
+    Status programAllPositions(KeyTables &tables, const ProgressCallback &progress);
 
 private:
     class Sequence;

@@ -6,8 +6,8 @@ namespace vextrel {
 
 // The key lock editor: defines key-lock position SetKey (1..6) as one code
 // under one attribute state. Not modal: the host may open it again for
-// another position while it is open (openFor), and must disable it while a
-// whole-keyboard run is under way (setRunInProgress) and close it as Cancel
+// another position while it is open (openFor), and must tell it when a
+// whole-keyboard run begins and ends (runStateChanged) and close it as Cancel
 // when it closes itself (cancel). OK and Set store into LockTable; Set then
 // programs the position with ProgramKeyLock. When it closes the host redraws
 // the key-lock captions (redrawLockCaptions), not the key captions.

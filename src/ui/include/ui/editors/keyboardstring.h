@@ -87,15 +87,18 @@ public:
     // True while Set's command is under way.
     bool sending() const { return m_sending; }
 
-    // While a whole-keyboard run is under way the editor can neither add,
-    // remove, store nor send; it can still be cancelled.
-    void setRunInProgress(bool running);
-    bool runInProgress() const { return m_runInProgress; }
+    // While a whole-keyboard run is under way (ProgramAllScope::running) the
+    // editor can neither add, remove, store nor send; it can still be
+    // cancelled.
+    bool runInProgress() const;
 
     // Closes the editor as Cancel does. False while Set is sending.
     bool cancel();
 
 public slots:
+    // The host says a whole-keyboard run has begun or ended: the keys,
+    // modifiers, BACK, CLS, OK and Set follow runInProgress().
+    void runStateChanged();
     // Command200 "BACK": takes the last code back.
     void backClicked();
     // Command3 "CLS": takes every code back and releases every modifier.
@@ -166,7 +169,6 @@ private:
     bool m_codesTaken = false; // the position's codes were saved and cleared
     bool m_stored = false;
     bool m_sending = false;
-    bool m_runInProgress = false;
 };
 
 // What the host does when the string key editor has closed: the button of

@@ -73,15 +73,17 @@ public:
     // True while Set's command is under way.
     bool sending() const { return m_sending; }
 
-    // While a whole-keyboard run is under way the editor can neither choose,
-    // store nor send; it can still be cancelled.
-    void setRunInProgress(bool running);
-    bool runInProgress() const { return m_runInProgress; }
+    // While a whole-keyboard run is under way (ProgramAllScope::running) the
+    // editor can neither choose, store nor send; it can still be cancelled.
+    bool runInProgress() const;
 
     // Closes the editor as Cancel does. False while Set is sending.
     bool cancel();
 
 public slots:
+    // The host says a whole-keyboard run has begun or ended: the keys,
+    // modifiers, OK and Set follow runInProgress().
+    void runStateChanged();
     // Command3 "OK": stores the choice for the next Program All.
     void okClicked();
     // Command2 "Set": stores the choice and programs the position now.
@@ -142,7 +144,6 @@ private:
     bool m_prepared = false; // this opening has been prepared
     bool m_stored = false; // OK or Set stored during this opening
     bool m_sending = false;
-    bool m_runInProgress = false;
 };
 
 } // namespace vextrel

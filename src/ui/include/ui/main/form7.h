@@ -58,10 +58,13 @@ public:
     // The name the shared file dialog starts with next time.
     QString lastFileName() const { return m_fileName; }
 
-    // Programs every key and key-lock position. True when the whole run went
-    // out and "Process ok!" was shown.
+    // Programs every key and key-lock position, holding a ProgramAllScope up
+    // to the closing message. True when the whole run went out and "Process
+    // ok!" was shown.
     bool programAll();
-    bool programAllActive() const { return m_programAllActive; }
+
+    // The tables the window shows and edits.
+    KeyTables &tables() const { return m_tables; }
 
     // Opens the key delay dialog as a modal window.
     void openKeyDelay();
@@ -116,7 +119,6 @@ private:
 
     // The key tester comes with its own window; until then its commands stay off.
     bool m_testKeyAvailable = false;
-    bool m_programAllActive = false;
     QString m_fileName; // shared by the three file commands
 };
 
