@@ -15,7 +15,7 @@ void BM_LoadTables(benchmark::State &state)
 {
     for (auto _ : state) {
         KeyTables tables;
-        if (!LoadTables(tables, VEXTREL_DATA_DIR).ok)
+        if (!LoadTables(tables, VEXTREL_DATA_DIR))
             state.SkipWithError("cannot load the tables");
         benchmark::DoNotOptimize(tables);
     }
@@ -25,7 +25,7 @@ BENCHMARK(BM_LoadTables)->Unit(benchmark::kMicrosecond);
 void BM_SettingsCycle(benchmark::State &state)
 {
     KeyTables tables;
-    if (!LoadTables(tables, VEXTREL_DATA_DIR).ok) {
+    if (!LoadTables(tables, VEXTREL_DATA_DIR)) {
         state.SkipWithError("cannot load the tables");
         return;
     }
@@ -33,10 +33,10 @@ void BM_SettingsCycle(benchmark::State &state)
     const auto settings = dir / "vextrel-bench-settings.txt";
     const auto report = dir / "vextrel-bench-report.txt";
     for (auto _ : state) {
-        bool ok
-            = ReadSettingsFile(tables, std::filesystem::path(VEXTREL_DATA_DIR) / "default.txt").ok;
-        ok = ok && WriteSettingsFile(tables, settings).ok;
-        ok = ok && WriteSettingsReport(tables, report).ok;
+        bool ok = static_cast<bool>(
+            ReadSettingsFile(tables, std::filesystem::path(VEXTREL_DATA_DIR) / "default.txt"));
+        ok = ok && WriteSettingsFile(tables, settings);
+        ok = ok && WriteSettingsReport(tables, report);
         if (!ok)
             state.SkipWithError("settings cycle failed");
     }

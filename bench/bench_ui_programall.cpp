@@ -73,7 +73,7 @@ int main(int argc, char **argv)
 
     vextrel::KeyTables tables;
     const vextrel::Status loaded = vextrel::LoadTables(tables, VEXTREL_DATA_DIR);
-    if (!loaded.ok) {
+    if (!loaded) {
         std::fprintf(stderr, "%s\n", loaded.describe().c_str());
         return 1;
     }

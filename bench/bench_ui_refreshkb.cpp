@@ -54,7 +54,7 @@ struct Bench
 
     bool load()
     {
-        if (!LoadTables(tables, VEXTREL_DATA_DIR).ok)
+        if (!LoadTables(tables, VEXTREL_DATA_DIR))
             return false;
         shipped = tables.KeyTable;
         reversed = tables.KeyTable;

@@ -101,7 +101,7 @@ void sendFrame(KeyboardLink &link, EmulatedKeyboard &keyboard, std::vector<std::
 {
     const std::size_t errorsBefore = keyboard.protocolErrors().size();
     const std::uint8_t maskBefore = keyboard.maskRegister();
-    FUZZ_CHECK(link.CommandFrame(bytes).ok);
+    FUZZ_CHECK(link.CommandFrame(bytes));
     FUZZ_CHECK(keyboard.protocolErrors().size() == errorsBefore);
     FUZZ_CHECK(keyboard.maskRegister() == maskBefore);
     FUZZ_CHECK(!keyboard.commandPending());

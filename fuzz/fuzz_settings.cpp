@@ -87,7 +87,7 @@ void checkWriteBack(const KeyTables &tables)
 
     KeyTables again = fuzz::shippedTables();
     const Status reread = parseSettings(again, written, "written");
-    FUZZ_CHECK(reread.ok);
+    FUZZ_CHECK(reread);
     FUZZ_CHECK(fuzz::sameTables(again, tables));
     FUZZ_CHECK(formatSettings(again) == written);
 }
@@ -167,7 +167,7 @@ void checkRun(KeyTables &tables)
     if (!everyStringIsSound(tables))
         return;
 
-    FUZZ_CHECK(run.ok);
+    FUZZ_CHECK(run);
     std::vector<int> steps(RunPositions + 1);
     for (int i = 0; i <= RunPositions; ++i)
         steps[static_cast<std::size_t>(i)] = i + 1;

@@ -46,11 +46,11 @@ TEST(SettingsFile, RoundTripKeepsEveryField)
     test::TempDir dir;
     const KeyTables written = variedTables();
     const auto file = dir.path() / "s.txt";
-    ASSERT_TRUE(WriteSettingsFile(written, file).ok);
+    ASSERT_TRUE(WriteSettingsFile(written, file));
 
     KeyTables read = test::loadedTables();
     const Status status = ReadSettingsFile(read, file);
-    ASSERT_TRUE(status.ok) << status.describe();
+    ASSERT_TRUE(status) << status.describe();
     for (int p = 1; p <= KeyCount; ++p)
         EXPECT_EQ(read.KeyTable[p], written.KeyTable[p]) << "key " << p;
     for (int i = 1; i <= LockCount; ++i) {
@@ -132,7 +132,7 @@ TEST(SettingsFile, AcceptsLenientNumbersBooleansAndLineFeeds)
 
     KeyTables tables = test::loadedTables();
     const Status status = ReadSettingsFile(tables, file);
-    ASSERT_TRUE(status.ok) << status.describe();
+    ASSERT_TRUE(status) << status.describe();
     const KeyDef &key = tables.KeyTable[1];
     EXPECT_EQ(key.KeyNo, 9); // stored as read; still position 1
     EXPECT_TRUE(key.IsString);
@@ -152,7 +152,7 @@ TEST(SettingsFile, IgnoresTheCodesLineOfKeyLocksAndLinesAfterTheLast)
     lines.push_back("trailing");
     test::TempDir dir;
     KeyTables tables = test::loadedTables();
-    EXPECT_TRUE(ReadSettingsFile(tables, dir.write("s.txt", join(lines))).ok);
+    EXPECT_TRUE(ReadSettingsFile(tables, dir.write("s.txt", join(lines))));
 }
 
 struct BrokenCase
@@ -181,7 +181,7 @@ TEST_P(BrokenSettings, NameFileAndLineAndLeaveTablesAlone)
     KeyTables tables = variedTables();
     const KeyTables before = tables;
     const Status status = ReadSettingsFile(tables, file);
-    ASSERT_FALSE(status.ok);
+    ASSERT_FALSE(status);
     EXPECT_EQ(status.line, c.reportedLine);
     const std::string text = status.describe();
     const std::string where = c.reportedLine > 0
@@ -235,7 +235,7 @@ TEST(SettingsFile, MessagesQuoteTheFileWithControlBytesEscaped)
         lines[0] = c.line;
         KeyTables tables = test::loadedTables();
         const Status status = parseSettings(tables, join(lines), "bad.txt");
-        ASSERT_FALSE(status.ok);
+        ASSERT_FALSE(status);
         EXPECT_EQ(status.describe(), "bad.txt:1: expected a key number, found " + c.shown);
     }
 }
@@ -246,7 +246,7 @@ TEST(SettingsFile, LinesAfterTheLastRecordAreNotRead)
     // what follows the 504th line is never looked at, not even for its bytes.
     std::string bytes = join(defaultLines()) + std::string(1 << 20, '\n') + "\x1B\0junk";
     KeyTables tables = test::loadedTables();
-    EXPECT_TRUE(parseSettings(tables, bytes, "long.txt").ok);
+    EXPECT_TRUE(parseSettings(tables, bytes, "long.txt"));
 }
 
 TEST(SettingsFile, MissingFileIsAnError)
@@ -254,7 +254,7 @@ TEST(SettingsFile, MissingFileIsAnError)
     test::TempDir dir;
     KeyTables tables;
     const Status status = ReadSettingsFile(tables, dir.path() / "none.txt");
-    EXPECT_FALSE(status.ok);
+    EXPECT_FALSE(status);
     EXPECT_NE(status.describe().find("none.txt"), std::string::npos);
 }
 
@@ -275,7 +275,7 @@ TEST(SettingsFile, FailedWriteKeepsTheOldFile)
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_FALSE(status.ok);
+    EXPECT_FALSE(status);
     EXPECT_NE(status.describe().find("keep.txt"), std::string::npos) << status.describe();
     EXPECT_EQ(test::readAll(file), "old contents");
     // The temporary file is gone too.
@@ -288,7 +288,7 @@ TEST(SettingsFile, WriteIntoAMissingFolderFailsWithAMessage)
 {
     test::TempDir dir;
     const Status status = WriteSettingsFile(test::loadedTables(), dir.path() / "no" / "s.txt");
-    EXPECT_FALSE(status.ok);
+    EXPECT_FALSE(status);
     EXPECT_NE(status.describe().find("s.txt"), std::string::npos);
 }
 
@@ -296,7 +296,7 @@ TEST(SettingsFile, WriteOverAFolderFailsAndLeavesItAlone)
 {
     test::TempDir dir;
     std::filesystem::create_directory(dir.path() / "folder");
-    EXPECT_FALSE(WriteSettingsFile(test::loadedTables(), dir.path() / "folder").ok);
+    EXPECT_FALSE(WriteSettingsFile(test::loadedTables(), dir.path() / "folder"));
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "folder"));
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),

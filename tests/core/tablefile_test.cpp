@@ -68,7 +68,7 @@ TEST(LoadTableFile, FillsNamedEntriesKeepsOthersAndLaterLineWins)
                                 R"#(T(2) = "second")#", R"#(T(31) = "too far")#"}));
     std::array<std::string, 31> table {};
     table[3] = "kept";
-    ASSERT_TRUE(LoadTableFile(file, table).ok);
+    ASSERT_TRUE(LoadTableFile(file, table));
     EXPECT_EQ(table[1], "one");
     EXPECT_EQ(table[2], "second");
     EXPECT_EQ(table[3], "kept");
@@ -80,7 +80,7 @@ TEST(LoadTableFile, ReadsBareLineFeedsAndALastLineWithoutEnd)
     test::TempDir dir;
     const auto file = dir.write("t.txt", "T(1) = \"one\"\nT(2) = \"two\"");
     std::array<std::string, 5> table {};
-    ASSERT_TRUE(LoadTableFile(file, table).ok);
+    ASSERT_TRUE(LoadTableFile(file, table));
     EXPECT_EQ(table[1], "one");
     EXPECT_EQ(table[2], "two");
 }
@@ -90,7 +90,7 @@ TEST(LoadTableFile, MissingFileIsNamedInTheError)
     test::TempDir dir;
     std::array<std::string, 5> table {};
     const Status status = LoadTableFile(dir.path() / "attr.txt", table);
-    EXPECT_FALSE(status.ok);
+    EXPECT_FALSE(status);
     EXPECT_NE(status.describe().find("attr.txt"), std::string::npos) << status.describe();
 }
 

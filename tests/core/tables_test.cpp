@@ -97,7 +97,7 @@ TEST(LoadTables, CaptionsAreBuiltInWhateverTheFilesHold)
     std::filesystem::copy_file(std::filesystem::path(VEXTREL_DATA_DIR) / DefaultSettingsFile,
                                dir.path() / DefaultSettingsFile);
     KeyTables tables;
-    ASSERT_TRUE(LoadTables(tables, dir.path()).ok);
+    ASSERT_TRUE(LoadTables(tables, dir.path()));
     EXPECT_EQ(tables.KeyCaptions[0], "NULL");
     EXPECT_EQ(tables.KeyCaptions[22], "7(&&)");
     EXPECT_EQ(tables.KeyCaptions[53], "'(\")");
@@ -138,7 +138,7 @@ TEST(LoadTables, AMissingFileIsNamed)
         }
         KeyTables tables;
         const Status status = LoadTables(tables, dir.path());
-        EXPECT_FALSE(status.ok) << missing;
+        EXPECT_FALSE(status) << missing;
         EXPECT_NE(status.describe().find(missing), std::string::npos) << status.describe();
     }
 }

@@ -44,7 +44,7 @@ KeyTables loadedTables()
 {
     KeyTables tables;
     const Status status = LoadTables(tables, VEXTREL_DATA_DIR);
-    EXPECT_TRUE(status.ok) << status.describe();
+    EXPECT_TRUE(status) << status.describe();
     return tables;
 }
 

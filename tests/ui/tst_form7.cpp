@@ -95,7 +95,7 @@ void TestForm7::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     m_shipped = loadShippedTables();
-    QVERIFY2(m_shipped->status.ok, m_shipped->status.describe().c_str());
+    QVERIFY2(m_shipped->status, m_shipped->status.describe().c_str());
 }
 
 void TestForm7::apply(KeyTables &tables, const CaptionCase &change)
@@ -286,7 +286,7 @@ void TestForm7::captionsAfterReadFile()
     KeyTables changed = m_shipped->tables;
     apply(changed, change);
     const QString path = dir.filePath("changed.txt");
-    QVERIFY(WriteSettingsFile(changed, path.toStdString()).ok);
+    QVERIFY(WriteSettingsFile(changed, path.toStdString()));
 
     Rig rig(m_shipped->tables);
     Form7 &window = rig.window();

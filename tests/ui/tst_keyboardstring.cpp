@@ -194,7 +194,7 @@ void TestKeyBoardString::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     m_shipped = loadShippedTables();
-    QVERIFY2(m_shipped->status.ok, m_shipped->status.describe().c_str());
+    QVERIFY2(m_shipped->status, m_shipped->status.describe().c_str());
 }
 
 void TestKeyBoardString::layout()
@@ -889,7 +889,7 @@ void TestKeyBoardString::setFailureKeepsTheString()
             if (rig.waits.size() == 1)
                 editor.setClicked();
         };
-        QVERIFY(rig.link.SetKeyDelay(5).ok);
+        QVERIFY(rig.link.SetKeyDelay(5));
     } else {
         cancel.request();
         editor.setClicked();

@@ -3,7 +3,8 @@
 // host redraws afterwards.
 #include "core/programallscope.h"
 #include "core/tables.h"
-#include "ui/common/messagetext.h"
+#include "ui/common/programtitle.h"
+#include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
 #include "ui/editors/captionredraw.h"
 #include "ui/editors/keyboardlock.h"
@@ -144,7 +145,7 @@ void TestKeyChoiceEditors::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     m_shipped = loadShippedTables();
-    QVERIFY2(m_shipped->status.ok, m_shipped->status.describe().c_str());
+    QVERIFY2(m_shipped->status, m_shipped->status.describe().c_str());
 }
 
 void TestKeyChoiceEditors::layout_data()
@@ -817,7 +818,7 @@ void TestKeyChoiceEditors::setWhileAnotherCommandRuns()
         if (rig.waits.size() == 1)
             editor.setClicked();
     };
-    QVERIFY(rig.link.SetKeyDelay(5).ok);
+    QVERIFY(rig.link.SetKeyDelay(5));
 
     QCOMPARE(rig.trace.dataBytes(),
              (std::vector<std::uint8_t> {0xEA, 0x81, 0xE8, 0x05, 0x00, 0xF4}));

@@ -104,7 +104,7 @@ void TestProgramAll::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     m_shipped = loadShippedTables();
-    QVERIFY2(m_shipped->status.ok, m_shipped->status.describe().c_str());
+    QVERIFY2(m_shipped->status, m_shipped->status.describe().c_str());
 }
 
 void TestProgramAll::wholeRun()
@@ -294,7 +294,7 @@ void TestProgramAll::notStartedWhileAnotherCommandRuns()
         if (rig.waits.size() == 1)
             started = window.programAll();
     };
-    QVERIFY(rig.link.SetKeyDelay(30).ok);
+    QVERIFY(rig.link.SetKeyDelay(30));
     QVERIFY(!started);
     QCOMPARE(rig.dialogs.count(DialogCall::Warning), 1);
     QCOMPARE(rig.dialogs.count(DialogCall::Information), 0);

@@ -5,8 +5,8 @@
 #include "core/tokentext.h"
 #include "link/keyboardlink.h"
 #include "ui/common/centerform.h"
-#include "ui/common/messagetext.h"
-#include "ui/common/systemtext.h"
+#include "ui/common/programtitle.h"
+#include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
 #include "ui/editors/onscreenkeyboard.h"
 #include "ui/editors/rtbsyntax.h"
@@ -62,11 +62,6 @@ std::optional<Modifier> latchedBy(int code)
             return static_cast<Modifier>(k);
     }
     return std::nullopt;
-}
-
-QString latin1(const std::string &text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QToolButton *commandButton(const char *name, const QString &caption, const QString &tip,
@@ -224,7 +219,7 @@ QString KeyBoardString::SavedTexts(int k) const
 {
     if (k < 0 || k > StringSlots)
         return {};
-    return latin1(m_savedTexts[static_cast<std::size_t>(k)]);
+    return latin1Text(m_savedTexts[static_cast<std::size_t>(k)]);
 }
 
 QString KeyBoardString::SavedCodes(int slot) const
@@ -299,7 +294,7 @@ void KeyBoardString::prepare()
 void KeyBoardString::setPending(const std::string &token, std::optional<int> code,
                                 std::string appended)
 {
-    m_label1->setText(latin1(token));
+    m_label1->setText(latin1Text(token));
     m_pendingCode = code;
     m_pendingAppended = std::move(appended);
 }
@@ -341,9 +336,7 @@ void KeyBoardString::appendStep()
     } else {
         // A token known only by its name: a modifier's, or a shifted
         // character, which turns back into its key's name first.
-        const QByteArray pending = m_label1->text().toLatin1();
-        const std::string name = unshiftedName(
-            m_tables, std::string(pending.constData(), std::size_t(pending.size())));
+        const std::string name = unshiftedName(m_tables, latin1Bytes(m_label1->text()));
         // An empty name would find the first empty entry, whose byte 00
         // ends the string early on the keyboard.
         code = name.empty() ? -1 : FindCodeIndex(m_tables, name);
@@ -375,7 +368,7 @@ void KeyBoardString::appendStep()
 void KeyBoardString::convertAndShow()
 {
     m_tokenText = applyDisplayForms(std::move(m_tokenText));
-    const QString shown = latin1(m_tokenText);
+    const QString shown = latin1Text(m_tokenText);
     m_text1->setPlainText(shown);
     m_rtb1->setText(shown);
 }

@@ -4,8 +4,8 @@
 #include "core/tables.h"
 #include "link/keyboardlink.h"
 #include "ui/common/centerform.h"
-#include "ui/common/messagetext.h"
-#include "ui/common/systemtext.h"
+#include "ui/common/programtitle.h"
+#include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
 #include "ui/editors/latchbutton.h"
 #include "ui/editors/screenkey.h"
@@ -85,11 +85,6 @@ const Combination Combinations[] = {
 QString attrText(int attr)
 {
     return QStringLiteral("%1").arg(attr, 2, 10, QLatin1Char('0'));
-}
-
-QString latin1(const std::string &text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QToolButton *commandButton(const char *name, const QString &caption, const QString &tip,
@@ -297,7 +292,7 @@ void KeyChoiceEditor::keyClicked(int index)
 
     // The name of the key clicked, also where another code is stored
     // (Print Screen under Alt shows "Print Screen").
-    QString label = latin1(k.shiftedName(index));
+    QString label = latin1Text(k.shiftedName(index));
     if (shift && index == ApostropheKey)
         label = QStringLiteral("\"\"");
     setLabel1(label);

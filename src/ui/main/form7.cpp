@@ -5,7 +5,8 @@
 #include "core/tables.h"
 #include "link/keyboardlink.h"
 #include "toolbarpicture.h"
-#include "ui/common/systemtext.h"
+#include "ui/common/programtitle.h"
+#include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
 #include "ui/main/keybutton.h"
 #include "ui/main/userdialogs.h"
@@ -67,14 +68,6 @@ constexpr int LabelHeight = 240;
 constexpr int StripLeft = 615; // inside the progress bar, 600 to 5775
 constexpr int StripRight = 5760;
 
-QString buttonCaption(const std::string &caption)
-{
-    // Table text is 8-bit; the caption rule marks line splits with a carriage return.
-    QString text = QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size()));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
 // Some styles (Fusion among them) set a left-aligned frame title flush
 // against the frame's left edge; on the key lock's filled frame that reads as
 // a cut-off caption. This one keeps the title at least a layout margin in.
@@ -111,11 +104,6 @@ QMenu *namedMenu(const char *name, const QString &title, QWidget *parent)
 }
 
 } // namespace
-
-QString Form7::programTitle()
-{
-    return QStringLiteral("VEXTREL  VER1.2");
-}
 
 Form7::Form7(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs, QWidget *parent)
     : QMainWindow(parent)
@@ -379,10 +367,10 @@ void Form7::Refreshkb()
 {
     for (int n = 1; n <= KeyCount; ++n) {
         m_keys[n]->setToolTip(QString::number(n));
-        m_keys[n]->setText(buttonCaption(keyButtonCaption(m_tables, n)));
+        m_keys[n]->setText(buttonCaptionText(keyButtonCaption(m_tables, n)));
     }
     for (int i = 1; i <= LockCount; ++i)
-        m_locks[i]->setText(buttonCaption(lockButtonCaption(m_tables, i)));
+        m_locks[i]->setText(buttonCaptionText(lockButtonCaption(m_tables, i)));
     // One reduced size for all the grid's captions that need one, and one
     // for the key lock's.
     KeyButton::fitCaptions(m_frame1);

@@ -4,8 +4,8 @@
 #include "core/report.h"
 #include "core/settingsfile.h"
 #include "core/tables.h"
-#include "ui/common/fspath.h"
-#include "ui/common/systemtext.h"
+#include "ui/common/programtitle.h"
+#include "ui/common/textconversion.h"
 #include "ui/main/userdialogs.h"
 
 #include <QDir>
@@ -23,7 +23,7 @@ Form7::FileOutcome Form7::readFile()
 
     // The tables change only when the whole file has been read.
     const Status status = ReadSettingsFile(m_tables, toFsPath(name));
-    if (!status.ok) {
+    if (!status) {
         m_dialogs.error(this, programTitle(),
                         tr("The settings file could not be read; nothing was changed.\n\n%1")
                             .arg(statusText(status)));
@@ -61,7 +61,7 @@ Form7::FileOutcome Form7::writeFile()
     // Written to a temporary file and renamed over the old one, so a failure
     // leaves the old file as it was.
     const Status status = WriteSettingsFile(m_tables, toFsPath(name));
-    if (!status.ok) {
+    if (!status) {
         m_dialogs.error(this, programTitle(),
                         tr("The settings could not be saved.\n\n%1").arg(statusText(status)));
         return FileOutcome::Failed;
@@ -77,7 +77,7 @@ Form7::FileOutcome Form7::printToFile()
     if (const FileOutcome asked = askSaveName(name); asked != FileOutcome::Done)
         return asked;
     const Status status = WriteSettingsReport(m_tables, toFsPath(name));
-    if (!status.ok) {
+    if (!status) {
         m_dialogs.error(
             this, programTitle(),
             tr("The settings report could not be written.\n\n%1").arg(statusText(status)));

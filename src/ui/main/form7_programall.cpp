@@ -5,7 +5,8 @@
 #include "core/settingsfile.h"
 #include "core/tables.h"
 #include "link/keyboardlink.h"
-#include "ui/common/systemtext.h"
+#include "ui/common/programtitle.h"
+#include "ui/common/textconversion.h"
 #include "ui/main/keydelay.h"
 #include "ui/main/userdialogs.h"
 
@@ -36,7 +37,7 @@ bool Form7::programAll()
         m_dialogs.warning(
             this, programTitle(),
             tr("Some definitions will not reach the keyboard as they are meant:\n\n%1")
-                .arg(QString::fromLatin1(listWarnings(warnings, 10))));
+                .arg(latin1Text(listWarnings(warnings, 10))));
 
     bool done = false;
     {
@@ -51,7 +52,7 @@ bool Form7::programAll()
         const Status status = m_link.programAllPositions(
             m_tables, [this](int value) { m_progress->setValue(value); });
 
-        done = status.ok;
+        done = static_cast<bool>(status);
         if (done) {
             while (m_progress->value() < 100) {
                 m_progress->setValue(m_progress->value() + 1);

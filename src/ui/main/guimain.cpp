@@ -7,8 +7,8 @@
 #include "link/emulatedkeyboard.h"
 #include "link/keyboardlink.h"
 #include "ui/common/centerform.h"
-#include "ui/common/fspath.h"
-#include "ui/common/systemtext.h"
+#include "ui/common/programtitle.h"
+#include "ui/common/textconversion.h"
 #include "ui/main/eventloopwait.h"
 #include "ui/main/form7.h"
 #include "ui/main/userdialogs.h"
@@ -70,18 +70,18 @@ int runGuiWith(int argc, char **argv, const GuiOptions &options,
     std::string error;
     std::unique_ptr<PortAccess> port = makePortAccess(options.port, &error);
     if (!port) {
-        dialogs.error(nullptr, Form7::programTitle(),
+        dialogs.error(nullptr, programTitle(),
                       QObject::tr("Unknown keyboard port \"%1\".\n\nUse --port=sim for the "
                                   "emulated keyboard or --port=hw for the keyboard controller.")
-                          .arg(QString::fromLocal8Bit(options.port)));
+                          .arg(fromSystemText(options.port)));
         return ExitUsage;
     }
 
     KeyTables &tables = appTables();
     const Status loaded = LoadTables(tables, toFsPath(dataDirectory()));
-    if (!loaded.ok) {
+    if (!loaded) {
         const std::string reason = loaded.describe();
-        dialogs.error(nullptr, Form7::programTitle(),
+        dialogs.error(nullptr, programTitle(),
                       QObject::tr("The program cannot start without its table files.\n\n%1")
                           .arg(fromSystemText(reason)));
         return ExitUserError;
@@ -95,8 +95,7 @@ int runGuiWith(int argc, char **argv, const GuiOptions &options,
     // The single key and key-lock commands show the bytes they are about to
     // send; the user reads them before anything goes out.
     link.setConfirmCallback([&dialogs](const std::string &message) {
-        dialogs.message(QApplication::activeWindow(), Form7::programTitle(),
-                        QString::fromLatin1(message.c_str()));
+        dialogs.message(QApplication::activeWindow(), programTitle(), messageBoxText(message));
     });
 
     Form7 window(tables, link, dialogs);

@@ -34,9 +34,6 @@ public:
     Form7(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs, QWidget *parent = nullptr);
     ~Form7() override;
 
-    // The caption of the window and of every message box without a title of its own.
-    static QString programTitle();
-
     // Redraws the captions of all key and key-lock buttons and the key
     // buttons' tooltips from the tables.
     void Refreshkb();
