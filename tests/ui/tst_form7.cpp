@@ -74,6 +74,8 @@ private slots:
     void toolbarLabelBoldOnHover();
     void toolbarPicturesRunTheirCommands_data();
     void toolbarPicturesRunTheirCommands();
+    void toolbarPicturesFollowTheirActions_data();
+    void toolbarPicturesFollowTheirActions();
     void testKeyIsNotOfferedYet();
 
     void closingAsks_data();
@@ -586,6 +588,52 @@ void TestForm7::toolbarPicturesRunTheirCommands()
     QTest::mouseClick(widget, Qt::LeftButton);
     QVERIFY(!rig.dialogs.calls.isEmpty());
     QCOMPARE(int(rig.dialogs.calls.first().kind), expectedKind);
+}
+
+void TestForm7::toolbarPicturesFollowTheirActions_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Open File") << "Img1"
+                               << "readf";
+    QTest::newRow("Save File") << "Image1"
+                               << "writef";
+    QTest::newRow("Print File") << "Image2"
+                                << "PrintToFile";
+    QTest::newRow("Program") << "Image3"
+                             << "ProgramAll";
+    QTest::newRow("Exit") << "img5"
+                          << "exitme";
+}
+
+// A picture triggers the menu's action, and only while the action is enabled:
+// turning the action off is all it takes to turn the picture off.
+void TestForm7::toolbarPicturesFollowTheirActions()
+{
+    QFETCH(QString, picture);
+    QFETCH(QString, action);
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *widget = window.findChild<QLabel *>(picture);
+    auto *command = window.findChild<QAction *>(action);
+    QVERIFY(widget && command);
+    // Nothing runs: the spy only counts, the command's own handler is cut off.
+    QObject::disconnect(command, &QAction::triggered, &window, nullptr);
+    QSignalSpy triggered(command, &QAction::triggered);
+    const QImage enabledLook = widget->pixmap().toImage();
+
+    command->setEnabled(false);
+    QTest::mouseClick(widget, Qt::LeftButton);
+    QCOMPARE(triggered.count(), 0);
+    QVERIFY(widget->pixmap().toImage() != enabledLook);
+
+    command->setEnabled(true);
+    QCOMPARE(widget->pixmap().toImage(), enabledLook);
+    QTest::mouseClick(widget, Qt::LeftButton);
+    QCOMPARE(triggered.count(), 1);
+    QCOMPARE(rig.dialogs.calls.size(), 0);
 }
 
 void TestForm7::testKeyIsNotOfferedYet()

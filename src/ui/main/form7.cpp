@@ -37,6 +37,7 @@ const char *const TestKeyUnavailable = "The key tester is not available yet.";
 struct PictureLayout
 {
     const char *name;
+    const char *action; // the objectName of the command it stands for
     int x, y, width, height; // twips
     const char *tooltip;
     const char *labelName;
@@ -46,20 +47,21 @@ struct PictureLayout
 };
 
 // The toolbar strip, left to right.
-const PictureLayout Pictures[6] = {
-    {"Img1", 795, 480, 360, 345, "Read Setting From File", "Label1", "Open File", "document-open",
-     QStyle::SP_DialogOpenButton},
-    {"Image1", 1755, 480, 360, 345, "Write Setting To File", "Label2", "Save File", "document-save",
-     QStyle::SP_DialogSaveButton},
-    {"Image2", 2595, 480, 360, 345, "Print Setting To File", "Label3", "Print File",
+const PictureLayout Pictures[] = {
+    {"Img1", "readf", 795, 480, 360, 345, "Read Setting From File", "Label1", "Open File",
+     "document-open", QStyle::SP_DialogOpenButton},
+    {"Image1", "writef", 1755, 480, 360, 345, "Write Setting To File", "Label2", "Save File",
+     "document-save", QStyle::SP_DialogSaveButton},
+    {"Image2", "PrintToFile", 2595, 480, 360, 345, "Print Setting To File", "Label3", "Print File",
      "document-print", QStyle::SP_FileDialogDetailedView},
-    {"Image3", 3435, 480, 360, 345, "Program All", "Label4", "Program", "media-playback-start",
-     QStyle::SP_MediaPlay},
-    {"Image4", 4275, 480, 360, 360, "Test Key", "Label5", "Test Key", "input-keyboard",
+    {"Image3", "ProgramAll", 3435, 480, 360, 345, "Program All", "Label4", "Program",
+     "media-playback-start", QStyle::SP_MediaPlay},
+    {"Image4", "TestKey", 4275, 480, 360, 360, "Test Key", "Label5", "Test Key", "input-keyboard",
      QStyle::SP_ComputerIcon},
-    {"img5", 5040, 480, 480, 360, "Exit", "Label6", "Exit", "application-exit",
+    {"img5", "exitme", 5040, 480, 480, 360, "Exit", "Label6", "Exit", "application-exit",
      QStyle::SP_DialogCloseButton},
 };
+static_assert(std::size(Pictures) == Form7::ToolbarPictureCount);
 
 // The labels lie at y 840 under their pictures, centred on them.
 constexpr int LabelTop = 840;
@@ -186,29 +188,36 @@ void Form7::buildMenus()
     addAction(m_printToFile);
     addAction(m_exitme);
 
-    connect(m_readf, &QAction::triggered, this, [this] { readFile(); });
-    connect(m_writef, &QAction::triggered, this, [this] { writeFile(); });
-    connect(m_printToFile, &QAction::triggered, this, [this] { printToFile(); });
-    connect(m_keyDelaytime, &QAction::triggered, this, [this] { openKeyDelay(); });
-    connect(m_programAll, &QAction::triggered, this, [this] { programAll(); });
-    connect(m_exitme, &QAction::triggered, this, [this] { close(); });
+    // Every command is reached through its action, from the menus, the
+    // shortcuts and the toolbar pictures alike.
+    connect(m_readf, &QAction::triggered, this, &Form7::readFile);
+    connect(m_writef, &QAction::triggered, this, &Form7::writeFile);
+    connect(m_printToFile, &QAction::triggered, this, &Form7::printToFile);
+    connect(m_keyDelaytime, &QAction::triggered, this, &Form7::openKeyDelay);
+    connect(m_programAll, &QAction::triggered, this, &Form7::programAll);
+    connect(m_exitme, &QAction::triggered, this, &Form7::close);
+}
+
+QIcon Form7::toolbarIcon(const char *themeName, QStyle::StandardPixmap fallback) const
+{
+    return QIcon::fromTheme(QLatin1String(themeName), style()->standardIcon(fallback));
 }
 
 void Form7::buildToolbar(QWidget *client)
 {
     QFont regular = font();
     regular.setPointSizeF(8.0);
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < ToolbarPictureCount; ++k) {
         const PictureLayout &layout = Pictures[k];
-        auto *picture = new ToolbarPicture(client);
-        picture->setObjectName(QString::fromLatin1(layout.name));
+        auto *action
+            = findChild<QAction *>(QLatin1String(layout.action), Qt::FindDirectChildrenOnly);
+        Q_ASSERT(action);
+        auto *picture = new ToolbarPicture(
+            action, toolbarIcon(layout.themeIcon, layout.fallbackIcon), client);
+        picture->setObjectName(QLatin1String(layout.name));
         picture->setGeometry(twipsRect(layout.x, layout.y, layout.width, layout.height));
-        picture->setToolTip(QString::fromLatin1(layout.tooltip));
-        picture->setAccessibleName(QString::fromLatin1(layout.labelText));
-        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(layout.themeIcon),
-                                            style()->standardIcon(layout.fallbackIcon));
-        const int side = qMin(picture->width(), picture->height()) - 1;
-        picture->setPixmap(icon.pixmap(QSize(side, side), devicePixelRatioF()));
+        picture->setToolTip(QLatin1String(layout.tooltip));
+        picture->setAccessibleName(QLatin1String(layout.labelText));
         m_pictures[k] = picture;
 
         auto *label = new QLabel(QString::fromLatin1(layout.labelText), client);
@@ -224,21 +233,6 @@ void Form7::buildToolbar(QWidget *client)
 
         connect(picture, &ToolbarPicture::hovered, this, [this, k] { highlightToolbarLabel(k); });
     }
-    if (!m_testKeyAvailable) {
-        ToolbarPicture *testKey = m_pictures[4];
-        testKey->setStatusTip(QString::fromLatin1(TestKeyUnavailable));
-        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(Pictures[4].themeIcon),
-                                            style()->standardIcon(Pictures[4].fallbackIcon));
-        const int side = qMin(testKey->width(), testKey->height()) - 1;
-        testKey->setPixmap(icon.pixmap(QSize(side, side), devicePixelRatioF(), QIcon::Disabled));
-    }
-
-    connect(m_pictures[0], &ToolbarPicture::clicked, this, [this] { readFile(); });
-    connect(m_pictures[1], &ToolbarPicture::clicked, this, [this] { writeFile(); });
-    connect(m_pictures[2], &ToolbarPicture::clicked, this, [this] { printToFile(); });
-    connect(m_pictures[3], &ToolbarPicture::clicked, this, [this] { programAll(); });
-    connect(m_pictures[4], &ToolbarPicture::clicked, this, [this] { showTestKeyUnavailable(); });
-    connect(m_pictures[5], &ToolbarPicture::clicked, this, [this] { close(); });
 
     // Covers the whole strip while Program All runs.
     m_progress = new QProgressBar(client);
@@ -381,7 +375,7 @@ void Form7::Refreshkb()
 // has left the strip.
 void Form7::highlightToolbarLabel(int index)
 {
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < ToolbarPictureCount; ++k) {
         QFont labelFont = m_pictureLabels[k]->font();
         if (labelFont.bold() == (k == index))
             continue;
@@ -390,13 +384,9 @@ void Form7::highlightToolbarLabel(int index)
     }
 }
 
-void Form7::showTestKeyUnavailable()
-{
-    statusBar()->showMessage(QString::fromLatin1(TestKeyUnavailable), 5000);
-}
-
 // Everything that could start a second command sequence, open a file or end
-// the program while the keyboard is being programmed.
+// the program while the keyboard is being programmed. The toolbar pictures
+// follow their actions.
 void Form7::setRunControlsEnabled(bool enabled)
 {
     for (int n = 1; n <= KeyCount; ++n)
@@ -416,8 +406,6 @@ void Form7::setRunControlsEnabled(bool enabled)
     m_printToFile->setEnabled(enabled);
     m_exitme->setEnabled(enabled);
     m_keyDelaytime->setEnabled(enabled);
-    for (ToolbarPicture *picture : m_pictures)
-        picture->setEnabled(enabled);
 }
 
 void Form7::closeEvent(QCloseEvent *event)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QString>
+#include <QStyle>
 
 #include <array>
 
@@ -33,6 +35,9 @@ public:
     // window draws its captions from them at once.
     Form7(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs, QWidget *parent = nullptr);
     ~Form7() override;
+
+    // The pictures of the toolbar strip, each standing for a command.
+    static constexpr int ToolbarPictureCount = 6;
 
     // Redraws the captions of all key and key-lock buttons and the key
     // buttons' tooltips from the tables.
@@ -82,9 +87,9 @@ private:
     void buildGrid(QWidget *client);
     void buildDescription(QWidget *client);
     void buildStatusLine();
+    QIcon toolbarIcon(const char *themeName, QStyle::StandardPixmap fallback) const;
     void highlightToolbarLabel(int index);
     void setRunControlsEnabled(bool enabled);
-    void showTestKeyUnavailable();
     FileOutcome askSaveName(QString &name);
 
     KeyTables &m_tables;
@@ -98,8 +103,8 @@ private:
     QLineEdit *m_text1 = nullptr;
     QTextEdit *m_rtb2 = nullptr;
     QProgressBar *m_progress = nullptr;
-    std::array<ToolbarPicture *, 6> m_pictures {};
-    std::array<QLabel *, 6> m_pictureLabels {};
+    std::array<ToolbarPicture *, ToolbarPictureCount> m_pictures {};
+    std::array<QLabel *, ToolbarPictureCount> m_pictureLabels {};
     QLabel *m_backendLabel = nullptr;
 
     QMenu *m_filef = nullptr;
