@@ -93,7 +93,7 @@ void BM_TableByte(benchmark::State &state)
     const std::vector<std::string> entries {"1C", "7c", "", " 99 ", "123", "G1"};
     for (auto _ : state) {
         for (const auto &entry : entries)
-            benchmark::DoNotOptimize(tableByte(entry));
+            benchmark::DoNotOptimize(entryByte(entry));
     }
 }
 BENCHMARK(BM_TableByte);

@@ -44,12 +44,12 @@ std::size_t countLines(const std::string &text)
 
 std::uint8_t codeByte(const KeyTables &tables, int codeIndex)
 {
-    return tableByte(entryAt(tables.MakeCodeKeyTable, codeIndex));
+    return entryByte(entryAt(tables.MakeCodeKeyTable, codeIndex));
 }
 
 std::uint8_t attrByte(const KeyTables &tables, int attrIndex)
 {
-    return tableByte(entryAt(tables.AttrKeyTable, attrIndex));
+    return entryByte(entryAt(tables.AttrKeyTable, attrIndex));
 }
 
 // The codes a string key sends: the bytes of its slots above 0, in order.
@@ -111,7 +111,7 @@ void checkHeld(const KeyTables &tables, const EmulatedKeyboard &keyboard)
     std::map<std::uint8_t, std::vector<std::uint8_t>> strings;
     for (int key = 1; key <= KeyCount; ++key) {
         const KeyDef &def = tables.KeyTable[static_cast<std::size_t>(key)];
-        const std::uint8_t matrix = tableByte(entryAt(tables.MatrixTable, key));
+        const std::uint8_t matrix = entryByte(entryAt(tables.MatrixTable, key));
         if (def.IsString) {
             // The entry plays the string numbered like the position.
             const auto number = static_cast<std::uint8_t>(key);

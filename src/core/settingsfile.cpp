@@ -1,7 +1,7 @@
 #include "core/settingsfile.h"
 
+#include "core/numbers.h"
 #include "core/textfile.h"
-#include "numbers.h"
 
 #include <algorithm>
 #include <cctype>

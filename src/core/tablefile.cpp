@@ -1,7 +1,7 @@
 #include "core/tablefile.h"
 
+#include "core/numbers.h"
 #include "core/textfile.h"
-#include "numbers.h"
 
 namespace vextrel {
 

@@ -65,6 +65,8 @@ std::string capitalised(std::string text)
 
 const char CancelledBeforeStart[]
     = "nothing was sent to the keyboard: the command was cancelled before it started";
+const char CancelledRunBeforeStart[]
+    = "nothing was sent to the keyboard: the run was cancelled before it started";
 
 } // namespace
 
@@ -308,14 +310,20 @@ Status KeyboardLink::commandFrame(std::span<const std::uint8_t> bytes, bool keyD
     return linkFailure("the keyboard would misread the bytes sent: " + outcome.detail);
 }
 
-Status KeyboardLink::CommandFrame(std::span<const std::uint8_t> bytes)
+template<typename Command>
+Status KeyboardLink::exclusively(const Command &command, const char *cancelled)
 {
     if (m_busy)
         return refusedWhileBusy();
     if (stopRequested())
-        return linkFailure(CancelledBeforeStart);
+        return linkFailure(cancelled);
     Sequence sequence(m_busy);
-    return commandFrame(bytes, false);
+    return command();
+}
+
+Status KeyboardLink::CommandFrame(std::span<const std::uint8_t> bytes)
+{
+    return exclusively([&] { return commandFrame(bytes, false); }, CancelledBeforeStart);
 }
 
 Status KeyboardLink::confirmed(const KeyTables &tables, const std::string &message)
@@ -333,42 +341,40 @@ Status KeyboardLink::confirmed(const KeyTables &tables, const std::string &messa
     return Status::success();
 }
 
+Status KeyboardLink::confirmedFrame(const KeyTables &tables, const std::string &message,
+                                    std::span<const std::uint8_t> bytes)
+{
+    if (Status status = confirmed(tables, message); !status)
+        return status;
+    return commandFrame(bytes, false);
+}
+
 Status KeyboardLink::ProgramKeyLock(const KeyTables &tables, int lock, int codeIndex, int attrIndex)
 {
-    if (m_busy)
-        return refusedWhileBusy();
-    if (stopRequested())
-        return linkFailure(CancelledBeforeStart);
-    Sequence sequence(m_busy);
-    if (Status status = confirmed(tables, keyLockMessage(tables, lock, codeIndex, attrIndex));
-        !status)
-        return status;
-    return commandFrame(keyLockBytes(tables, lock, codeIndex, attrIndex), false);
+    return exclusively(
+        [&] {
+            return confirmedFrame(tables, keyLockMessage(tables, lock, codeIndex, attrIndex),
+                                  keyLockBytes(tables, lock, codeIndex, attrIndex));
+        },
+        CancelledBeforeStart);
 }
 
 Status KeyboardLink::ProgramSingleKey(const KeyTables &tables, int key, int codeIndex,
                                       int attrIndex)
 {
-    if (m_busy)
-        return refusedWhileBusy();
-    if (stopRequested())
-        return linkFailure(CancelledBeforeStart);
-    Sequence sequence(m_busy);
-    if (Status status = confirmed(tables, singleKeyMessage(tables, key, codeIndex, attrIndex));
-        !status)
-        return status;
-    return commandFrame(singleKeyBytes(tables, key, codeIndex, attrIndex), false);
+    return exclusively(
+        [&] {
+            return confirmedFrame(tables, singleKeyMessage(tables, key, codeIndex, attrIndex),
+                                  singleKeyBytes(tables, key, codeIndex, attrIndex));
+        },
+        CancelledBeforeStart);
 }
 
 Status KeyboardLink::ProgramStringKey(const KeyTables &tables, int key,
                                       const std::array<std::int16_t, 17> &codes)
 {
-    if (m_busy)
-        return refusedWhileBusy();
-    if (stopRequested())
-        return linkFailure(CancelledBeforeStart);
-    Sequence sequence(m_busy);
-    return commandFrame(stringKeyBytes(tables, key, codes), false);
+    return exclusively([&] { return commandFrame(stringKeyBytes(tables, key, codes), false); },
+                       CancelledBeforeStart);
 }
 
 Status KeyboardLink::SetKeyDelay(int value)
@@ -376,24 +382,20 @@ Status KeyboardLink::SetKeyDelay(int value)
     if (value < 0 || value > 255)
         return linkFailure("key delay " + std::to_string(value)
                            + " is outside 0 to 255; nothing was sent");
-    if (m_busy)
-        return refusedWhileBusy();
-    if (stopRequested())
-        return linkFailure(CancelledBeforeStart);
-    Sequence sequence(m_busy);
-    return commandFrame(keyDelayBytes(static_cast<std::uint8_t>(value)), true);
+    return exclusively(
+        [&] { return commandFrame(keyDelayBytes(static_cast<std::uint8_t>(value)), true); },
+        CancelledBeforeStart);
 }
 
 Status KeyboardLink::programAllPositions(KeyTables &tables, const ProgressCallback &progress)
 {
-    if (m_busy)
-        return refusedWhileBusy();
-    const Status cancelled = linkFailure("nothing was sent to the keyboard: the run was "
-                                         "cancelled before it started");
-    if (stopRequested())
-        return cancelled;
-    Sequence sequence(m_busy);
+    return exclusively([&] { return wholeRun(tables, progress); }, CancelledRunBeforeStart);
+}
 
+// The run itself, as the one sequence under way.
+Status KeyboardLink::wholeRun(KeyTables &tables, const ProgressCallback &progress)
+{
+    const Status cancelled = linkFailure(CancelledRunBeforeStart);
     const ProgramAllScope running(tables);
 
     // Refused access shows before the first wait, not 84 failures later.

@@ -15,7 +15,7 @@ std::string nameOf(const std::array<std::string, N> &bytes, const std::array<std
                    std::uint8_t byte)
 {
     for (std::size_t i = 0; i < N; ++i) {
-        if (!names[i].empty() && !bytes[i].empty() && tableByte(bytes[i]) == byte)
+        if (!names[i].empty() && !bytes[i].empty() && entryByte(bytes[i]) == byte)
             return names[i];
     }
     return "?";
@@ -54,7 +54,7 @@ std::string describeProgrammedKeyboard(const EmulatedKeyboard &keyboard, const K
     std::string text;
     std::set<std::uint8_t> usedMatrix;
     for (int key = 1; key <= KeyCount; ++key) {
-        const std::uint8_t matrix = tableByte(entryAt(tables.MatrixTable, key));
+        const std::uint8_t matrix = entryByte(entryAt(tables.MatrixTable, key));
         usedMatrix.insert(matrix);
         char head[32];
         std::snprintf(head, sizeof head, "key %2d [%s] ", key, hexByte(matrix).c_str());

@@ -143,6 +143,50 @@ TEST(LoadTables, AMissingFileIsNamed)
     }
 }
 
+struct ByteCase
+{
+    const char *text;
+    std::uint8_t expected;
+};
+
+// Test names show the case, not its bytes.
+void PrintTo(const ByteCase &c, std::ostream *out)
+{
+    *out << '"' << c.text << '"';
+}
+
+// The one rule by which a byte entry is read, for the keyboard and for the
+// settings check alike.
+class EntryByteTest : public ::testing::TestWithParam<ByteCase>
+{
+};
+
+TEST_P(EntryByteTest, ReadsTheEntryAsDocumented)
+{
+    EXPECT_EQ(entryByte(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, EntryByteTest,
+    ::testing::Values(ByteCase {"1C", 0x1C}, ByteCase {"7c", 0x7C}, ByteCase {"00", 0x00},
+                      ByteCase {"FF", 0xFF}, ByteCase {"", 0x00}, // empty entry
+                      ByteCase {"5", 0x05}, // one digit
+                      ByteCase {" 1C ", 0x1C}, // blanks around it
+                      ByteCase {"\t1C\"", 0x1C},
+                      ByteCase {"123", 0x23}, // only the low 8 bits reach the port
+                      ByteCase {"FFFFFFFFFFFFFFFFFFFF1C", 0x1C}, // long texts never overflow
+                      ByteCase {"1G", 0x01}, // stops at the first non-digit
+                      ByteCase {"G1", 0x00}, ByteCase {"0x1C", 0x00}, ByteCase {"-1", 0x00},
+                      ByteCase {"\xff\xfe", 0x00}));
+
+TEST(EntryByte, NeverReadsPastTheText)
+{
+    // A view into a longer buffer: the digits after it must not be read.
+    const char buffer[] = "1C99";
+    EXPECT_EQ(entryByte(std::string_view(buffer, 1)), 0x01);
+    EXPECT_EQ(entryByte(std::string_view(buffer, 0)), 0x00);
+}
+
 TEST(EntryAt, OutsideTheTableIsEmpty)
 {
     const KeyTables tables = test::loadedTables();

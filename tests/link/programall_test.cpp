@@ -208,12 +208,12 @@ TEST(ProgramAll, ShippedDefaultSettingsReachTheKeyboard)
     EXPECT_TRUE(h.keyboard.protocolErrors().empty());
     for (int key = 1; key <= KeyCount; ++key) {
         const KeyDef &def = tables.KeyTable[static_cast<std::size_t>(key)];
-        const auto matrix = tableByte(tables.MatrixTable[static_cast<std::size_t>(key)]);
+        const auto matrix = entryByte(tables.MatrixTable[static_cast<std::size_t>(key)]);
         ASSERT_TRUE(h.keyboard.keys().contains(matrix)) << "key " << key;
         const EmulatedKey &held = h.keyboard.keys().at(matrix);
         if (!def.IsString) {
-            EXPECT_EQ(held.code, tableByte(entryAt(tables.MakeCodeKeyTable, def.CodeIndex)));
-            EXPECT_EQ(held.attr, tableByte(entryAt(tables.AttrKeyTable, def.AttrIndex)));
+            EXPECT_EQ(held.code, entryByte(entryAt(tables.MakeCodeKeyTable, def.CodeIndex)));
+            EXPECT_EQ(held.attr, entryByte(entryAt(tables.AttrKeyTable, def.AttrIndex)));
         }
     }
     const std::string report = describeProgrammedKeyboard(h.keyboard, tables);

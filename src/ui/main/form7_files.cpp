@@ -34,9 +34,11 @@ Form7::FileOutcome Form7::readFile()
     return FileOutcome::Done;
 }
 
-// Asks for the name to save under; on an existing file also whether to
-// overwrite it. Done with the name in name, or Cancelled / Declined.
-Form7::FileOutcome Form7::askSaveName(QString &name)
+// The two commands that write a file: asks for the name to save under (on
+// an existing file also whether to overwrite it), writes with write and says
+// when that failed, in a message starting with failure. Done with the name
+// in name, or Cancelled, Declined or Failed.
+Form7::FileOutcome Form7::saveAs(QString &name, const FileWriter &write, const QString &failure)
 {
     name = m_dialogs.getSaveFileName(this, m_fileName);
     if (name.isEmpty())
@@ -50,22 +52,26 @@ Form7::FileOutcome Form7::askSaveName(QString &name)
         if (answer != QMessageBox::Yes)
             return FileOutcome::Declined;
     }
+    // Written to a temporary file and renamed over the old one, so a failure
+    // leaves the old file as it was.
+    const Status status = write(toFsPath(name));
+    if (!status) {
+        m_dialogs.error(this, programTitle(),
+                        failure + QStringLiteral("\n\n") + statusText(status));
+        return FileOutcome::Failed;
+    }
     return FileOutcome::Done;
 }
 
 Form7::FileOutcome Form7::writeFile()
 {
     QString name;
-    if (const FileOutcome asked = askSaveName(name); asked != FileOutcome::Done)
-        return asked;
-    // Written to a temporary file and renamed over the old one, so a failure
-    // leaves the old file as it was.
-    const Status status = WriteSettingsFile(m_tables, toFsPath(name));
-    if (!status) {
-        m_dialogs.error(this, programTitle(),
-                        tr("The settings could not be saved.\n\n%1").arg(statusText(status)));
-        return FileOutcome::Failed;
-    }
+    const FileOutcome outcome = saveAs(
+        name,
+        [this](const std::filesystem::path &path) { return WriteSettingsFile(m_tables, path); },
+        tr("The settings could not be saved."));
+    if (outcome != FileOutcome::Done)
+        return outcome;
     SettingsSaved = true;
     statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(name)), 5000);
     return FileOutcome::Done;
@@ -74,15 +80,12 @@ Form7::FileOutcome Form7::writeFile()
 Form7::FileOutcome Form7::printToFile()
 {
     QString name;
-    if (const FileOutcome asked = askSaveName(name); asked != FileOutcome::Done)
-        return asked;
-    const Status status = WriteSettingsReport(m_tables, toFsPath(name));
-    if (!status) {
-        m_dialogs.error(
-            this, programTitle(),
-            tr("The settings report could not be written.\n\n%1").arg(statusText(status)));
-        return FileOutcome::Failed;
-    }
+    const FileOutcome outcome = saveAs(
+        name,
+        [this](const std::filesystem::path &path) { return WriteSettingsReport(m_tables, path); },
+        tr("The settings report could not be written."));
+    if (outcome != FileOutcome::Done)
+        return outcome;
     // The desktop's program for text files shows the report; the file name
     // never passes through a shell.
     if (!m_dialogs.openDocument(QFileInfo(name).absoluteFilePath())) {

@@ -56,9 +56,12 @@ const std::string &entryAt(const std::array<std::string, N> &table, int index)
 // to hold two hexadecimal digits in either case, blanks around them allowed.
 bool isHexByteEntry(std::string_view text);
 
-// The byte an entry goes out as when the keyboard is programmed: after any
-// blanks, the leading hexadecimal digits, of which the low 8 bits are kept;
-// an entry without a leading digit (an empty one, say) goes out as 0x00.
+// The byte an entry goes out as when the keyboard is programmed, and the one
+// rule by which a byte entry is read anywhere: blanks around the text are
+// ignored, the leading run of hexadecimal digits (either case) is read as a
+// number of which only the low 8 bits are kept ("7c" is 0x7C, "123" 0x23); an
+// entry that does not start with a hexadecimal digit, like an empty one, gives
+// 0x00. Nothing past the text is read.
 std::uint8_t entryByte(std::string_view text);
 
 // Index of the first MakeCodeTable entry exactly equal to name, or -1.

@@ -27,13 +27,6 @@ inline constexpr int PositionDelayMs = 180; // before and after each position of
 // Positions of a whole-keyboard run: keys 1..78, then key-lock positions 1..6.
 inline constexpr int RunPositions = KeyCount + LockCount; // 84
 
-// The byte a table entry stands for. Entries are meant to be two hexadecimal
-// digits in either case ("7c" is 0x7C). Blanks around the text are ignored;
-// the leading run of hexadecimal digits is read as a number of which only the
-// low 8 bits are kept ("123" gives 0x23); an entry that does not start with a
-// hexadecimal digit, like an empty one, gives 0x00. Nothing past the text is read.
-std::uint8_t tableByte(std::string_view text);
-
 // The second byte of a key-lock command: the decimal digits of the lock
 // number read as hexadecimal (lock 6 gives 0x06, lock 12 would give 0x12).
 std::uint8_t lockNumberByte(int lock);

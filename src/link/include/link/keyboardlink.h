@@ -102,6 +102,13 @@ private:
     class Sequence;
     struct FrameOutcome;
 
+    // Runs command as the one sequence under way: refused while another
+    // runs, and with the text cancelled when a stop was requested before it
+    // started.
+    template<typename Command> Status exclusively(const Command &command, const char *cancelled);
+    Status wholeRun(KeyTables &tables, const ProgressCallback &progress);
+    Status confirmedFrame(const KeyTables &tables, const std::string &message,
+                          std::span<const std::uint8_t> bytes);
     Status refusedWhileBusy() const;
     bool stopRequested() const;
     bool stopAtOnceRequested() const;

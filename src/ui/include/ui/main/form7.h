@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/status.h"
+
 #include <QIcon>
 #include <QMainWindow>
 #include <QString>
 #include <QStyle>
 
 #include <array>
+#include <filesystem>
+#include <functional>
 
 class QAction;
 class QGroupBox;
@@ -90,7 +94,8 @@ private:
     QIcon toolbarIcon(const char *themeName, QStyle::StandardPixmap fallback) const;
     void highlightToolbarLabel(int index);
     void setRunControlsEnabled(bool enabled);
-    FileOutcome askSaveName(QString &name);
+    using FileWriter = std::function<Status(const std::filesystem::path &)>;
+    FileOutcome saveAs(QString &name, const FileWriter &write, const QString &failure);
 
     KeyTables &m_tables;
     KeyboardLink &m_link;

@@ -7,7 +7,11 @@
 namespace vextrel {
 
 // Blanks around numbers in the text files: spaces and tabs.
+bool isBlank(char c);
 std::string_view trimBlanks(std::string_view text);
+
+// The value of a hexadecimal digit in either case, -1 for any other character.
+int hexDigitValue(char c);
 
 // A whole decimal integer with an optional sign, blanks around it allowed,
 // of any length: a value beyond the range of long long is held at its limit.
