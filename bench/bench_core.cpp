@@ -2,6 +2,7 @@
 #include "core/report.h"
 #include "core/settingsfile.h"
 #include "core/tables.h"
+#include "testsupport/files.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,9 +30,9 @@ void BM_SettingsCycle(benchmark::State &state)
         state.SkipWithError("cannot load the tables");
         return;
     }
-    const auto dir = std::filesystem::temp_directory_path();
-    const auto settings = dir / "vextrel-bench-settings.txt";
-    const auto report = dir / "vextrel-bench-report.txt";
+    const test::TempDir dir;
+    const auto settings = dir / "settings.txt";
+    const auto report = dir / "report.txt";
     for (auto _ : state) {
         bool ok = static_cast<bool>(
             ReadSettingsFile(tables, std::filesystem::path(VEXTREL_DATA_DIR) / "default.txt"));
@@ -40,8 +41,6 @@ void BM_SettingsCycle(benchmark::State &state)
         if (!ok)
             state.SkipWithError("settings cycle failed");
     }
-    std::filesystem::remove(settings);
-    std::filesystem::remove(report);
 }
 BENCHMARK(BM_SettingsCycle)->Unit(benchmark::kMicrosecond);
 

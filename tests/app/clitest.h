@@ -10,6 +10,11 @@ namespace vextrel::test {
 
 using Lines = std::vector<std::string>;
 
+inline bool contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
 // What one run of the command line gave.
 struct CliRun
 {

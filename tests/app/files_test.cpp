@@ -17,12 +17,8 @@ namespace vextrel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::contains;
 using test::runCli;
-
-bool contains(const std::string &text, const std::string &part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 // The shipped settings file with some of its lines (1-based, line end
 // included) replaced.

@@ -15,12 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Child;
+using test::contains;
 using test::Lines;
-
-bool contains(const std::string &text, const std::string &part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 // The first n lines of the whole run's trace.
 Lines runPrefix(std::size_t n)

@@ -15,13 +15,9 @@ namespace vextrel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::contains;
 using test::Lines;
 using test::runCli;
-
-bool contains(const std::string &text, const std::string &part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 KeyTables shippedTables()
 {

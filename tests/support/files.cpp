@@ -25,8 +25,7 @@ TempDir::~TempDir()
 std::filesystem::path TempDir::write(const std::string &name, const std::string &bytes) const
 {
     const auto file = m_path / name;
-    std::ofstream out(file, std::ios::binary);
-    out << bytes;
+    writeAll(file, bytes);
     return file;
 }
 
@@ -36,6 +35,14 @@ std::string readAll(const std::filesystem::path &path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+bool writeAll(const std::filesystem::path &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    return !out.fail();
 }
 
 std::vector<std::string> splitLines(const std::string &text)

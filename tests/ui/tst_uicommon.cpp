@@ -1,6 +1,6 @@
 // The event-loop wait of the GUI, the centring routine and the questions of
 // the dialog seam, real and scripted.
-#include "scripteddialogs.h"
+#include "testsupport/scripteddialogs.h"
 #include "ui/common/centerform.h"
 #include "ui/main/eventloopwait.h"
 #include "ui/main/userdialogs.h"

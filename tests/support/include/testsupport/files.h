@@ -27,6 +27,8 @@ private:
 
 // The whole file as bytes; empty when it cannot be read.
 std::string readAll(const std::filesystem::path &path);
+// Replaces the file with bytes; false when it cannot be written.
+bool writeAll(const std::filesystem::path &path, const std::string &bytes);
 
 // The lines of text, each without its LF; a last line without one counts.
 std::vector<std::string> splitLines(const std::string &text);
