@@ -34,15 +34,6 @@ HardwarePorts::~HardwarePorts()
     ShutdownWinIo();
 }
 
-bool HardwarePorts::supported()
-{
-#ifdef VEXTREL_PORT_IO
-    return true;
-#else
-    return false;
-#endif
-}
-
 bool HardwarePorts::InitializeWinIo()
 {
     if (m_open)

@@ -218,7 +218,6 @@ void Form7::buildToolbar(QWidget *client)
         picture->setGeometry(twipsRect(layout.x, layout.y, layout.width, layout.height));
         picture->setToolTip(QLatin1String(layout.tooltip));
         picture->setAccessibleName(QLatin1String(layout.labelText));
-        m_pictures[k] = picture;
 
         auto *label = new QLabel(QString::fromLatin1(layout.labelText), client);
         label->setObjectName(QString::fromLatin1(layout.labelName));

@@ -57,7 +57,6 @@ public:
     void setTrace(TraceSink *trace); // may be null
     // The requests this link obeys; null (the default) for none.
     void setCancellation(Cancellation *cancel);
-    Cancellation *cancellation() const { return m_cancel; }
 
     // True while a command sequence (or a whole run) is under way.
     bool busy() const;

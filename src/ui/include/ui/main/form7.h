@@ -25,7 +25,6 @@ struct KeyTables;
 class KeyboardLink;
 class UserDialogs;
 class KeyButton;
-class ToolbarPicture;
 
 // The main window: the grid of 78 key buttons and the 6 key-lock buttons,
 // the menus and the toolbar strip through which every command is reached,
@@ -108,7 +107,6 @@ private:
     QLineEdit *m_text1 = nullptr;
     QTextEdit *m_rtb2 = nullptr;
     QProgressBar *m_progress = nullptr;
-    std::array<ToolbarPicture *, ToolbarPictureCount> m_pictures {};
     std::array<QLabel *, ToolbarPictureCount> m_pictureLabels {};
     QLabel *m_backendLabel = nullptr;
 
