@@ -157,11 +157,18 @@ TEST(SettingsFile, IgnoresTheCodesLineOfKeyLocksAndLinesAfterTheLast)
 
 struct BrokenCase
 {
+    const char *name;
     int line; // 1-based line to replace, 0: truncate the file instead
     const char *text; // the new line, or for truncation the number of lines kept
     const char *reason; // part of the expected message
     int reportedLine;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const BrokenCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class BrokenSettings : public ::testing::TestWithParam<BrokenCase>
 {
@@ -197,23 +204,29 @@ TEST_P(BrokenSettings, NameFileAndLineAndLeaveTablesAlone)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, BrokenSettings,
-    ::testing::Values(BrokenCase {0, "503", "503 lines; 504 are needed", 503},
-                      BrokenCase {0, "0", "0 lines", 0}, BrokenCase {0, "100", "100 lines", 100},
-                      BrokenCase {1, "x12", "expected a key number", 1},
-                      BrokenCase {3, "", "expected a code index", 3},
-                      BrokenCase {4, "2.5", "expected a attribute index", 4},
-                      BrokenCase {9, "40000", "outside -32768 to 32767", 9},
-                      // However long: the same message as for any other large number.
-                      BrokenCase {1, " 1234567890123456789 ", "outside -32768 to 32767", 1},
-                      BrokenCase {3, "-99999999999999999999999999999999999999999",
-                                  "outside -32768 to 32767", 3},
-                      BrokenCase {8, "yes", "expected True or False", 8},
-                      BrokenCase {5, "1 2 3", "found 3 in", 5},
-                      BrokenCase {5, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "found more", 5},
-                      BrokenCase {5, "0 0 0 0 0 0 0  0 0 0 0 0 0 0 0 0", "code slot 8", 5},
-                      BrokenCase {11, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 x", "code slot 16", 11},
-                      BrokenCase {11, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 99999", "code slot 16", 11},
-                      BrokenCase {78 * 6 + 3, "lock", "expected a code index", 78 * 6 + 3}));
+    ::testing::Values(
+        BrokenCase {"OneLineShort", 0, "503", "503 lines; 504 are needed", 503},
+        BrokenCase {"Empty", 0, "0", "0 lines", 0},
+        BrokenCase {"EndsInTheKeys", 0, "100", "100 lines", 100},
+        BrokenCase {"KeyNumberNotANumber", 1, "x12", "expected a key number", 1},
+        BrokenCase {"CodeIndexEmpty", 3, "", "expected a code index", 3},
+        BrokenCase {"AttributeIndexAFraction", 4, "2.5", "expected a attribute index", 4},
+        BrokenCase {"NumberOutside16Bits", 9, "40000", "outside -32768 to 32767", 9},
+        // However long: the same message as for any other large number.
+        BrokenCase {"NineteenDigits", 1, " 1234567890123456789 ", "outside -32768 to 32767", 1},
+        BrokenCase {"FortyOneDigitsNegative", 3, "-99999999999999999999999999999999999999999",
+                    "outside -32768 to 32767", 3},
+        BrokenCase {"StringFlagNotABoolean", 8, "yes", "expected True or False", 8},
+        BrokenCase {"ThreeCodeSlots", 5, "1 2 3", "found 3 in", 5},
+        BrokenCase {"SeventeenCodeSlots", 5, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "found more", 5},
+        BrokenCase {"DoubleBlankBetweenSlots", 5, "0 0 0 0 0 0 0  0 0 0 0 0 0 0 0 0", "code slot 8",
+                    5},
+        BrokenCase {"LastSlotNotANumber", 11, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 x", "code slot 16",
+                    11},
+        BrokenCase {"LastSlotOutside16Bits", 11, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 99999",
+                    "code slot 16", 11},
+        BrokenCase {"LockCodeIndexAWord", 78 * 6 + 3, "lock", "expected a code index", 78 * 6 + 3}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, MessagesQuoteTheFileWithControlBytesEscaped)
 {

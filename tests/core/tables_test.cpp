@@ -145,6 +145,7 @@ TEST(LoadTables, AMissingFileIsNamed)
 
 struct ByteCase
 {
+    const char *name;
     const char *text;
     std::uint8_t expected;
 };
@@ -152,7 +153,7 @@ struct ByteCase
 // Test names show the case, not its bytes.
 void PrintTo(const ByteCase &c, std::ostream *out)
 {
-    *out << '"' << c.text << '"';
+    *out << c.name;
 }
 
 // The one rule by which a byte entry is read, for the keyboard and for the
@@ -168,16 +169,17 @@ TEST_P(EntryByteTest, ReadsTheEntryAsDocumented)
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, EntryByteTest,
-    ::testing::Values(ByteCase {"1C", 0x1C}, ByteCase {"7c", 0x7C}, ByteCase {"00", 0x00},
-                      ByteCase {"FF", 0xFF}, ByteCase {"", 0x00}, // empty entry
-                      ByteCase {"5", 0x05}, // one digit
-                      ByteCase {" 1C ", 0x1C}, // blanks around it
-                      ByteCase {"\t1C\"", 0x1C},
-                      ByteCase {"123", 0x23}, // only the low 8 bits reach the port
-                      ByteCase {"FFFFFFFFFFFFFFFFFFFF1C", 0x1C}, // long texts never overflow
-                      ByteCase {"1G", 0x01}, // stops at the first non-digit
-                      ByteCase {"G1", 0x00}, ByteCase {"0x1C", 0x00}, ByteCase {"-1", 0x00},
-                      ByteCase {"\xff\xfe", 0x00}));
+    ::testing::Values(
+        ByteCase {"UpperCase", "1C", 0x1C}, ByteCase {"LowerCase", "7c", 0x7C},
+        ByteCase {"Zero", "00", 0x00}, ByteCase {"FF", "FF", 0xFF},
+        ByteCase {"EmptyEntry", "", 0x00}, ByteCase {"OneDigit", "5", 0x05},
+        ByteCase {"BlanksAround", " 1C ", 0x1C}, ByteCase {"TabBeforeQuoteAfter", "\t1C\"", 0x1C},
+        ByteCase {"OnlyTheLowEightBitsReachThePort", "123", 0x23},
+        ByteCase {"LongTextNeverOverflows", "FFFFFFFFFFFFFFFFFFFF1C", 0x1C},
+        ByteCase {"StopsAtTheFirstNonDigit", "1G", 0x01}, ByteCase {"NoLeadingDigit", "G1", 0x00},
+        ByteCase {"CPrefixIsNoDigit", "0x1C", 0x00}, ByteCase {"MinusIsNoDigit", "-1", 0x00},
+        ByteCase {"HighBytes", "\xff\xfe", 0x00}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(EntryByte, NeverReadsPastTheText)
 {

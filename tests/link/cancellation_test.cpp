@@ -372,27 +372,31 @@ void PrintTo(const CommandCase &c, std::ostream *out)
     *out << c.name;
 }
 
+// The bytes are written out as the shipped tables give them: key 27 at
+// matrix byte 1A, code 43 "1C", attribute 2 "02"; key 1 a string of codes 22
+// to 37 at matrix byte 18.
 std::vector<CommandCase> commandCases()
 {
-    const KeyTables &t = targetTables();
     return {
         {"KeyDelay", [](KeyboardLink &l, const KeyTables &) { return l.SetKeyDelay(90); },
-         keyDelayBytes(90), HalfSentKeyDelayAdvice},
+         Bytes {0xEA, 0x81, 0xE8, 0x5A, 0x00}, HalfSentKeyDelayAdvice},
         {"SingleKey",
          [](KeyboardLink &l, const KeyTables &tables) {
              return l.ProgramSingleKey(tables, 27, 43, 2);
          },
-         singleKeyBytes(t, 27, 43, 2), HalfSentRunAdvice},
+         Bytes {0xEA, 0x1A, 0xE9, 0x1C, 0x02}, HalfSentRunAdvice},
         {"StringKey",
          [](KeyboardLink &l, const KeyTables &tables) {
              return l.ProgramStringKey(tables, 1, tables.KeyTable[1].Codes);
          },
-         stringKeyBytes(t, 1, t.KeyTable[1].Codes), HalfSentRunAdvice},
+         Bytes {0xEA, 0x18, 0xE9, 0x00, 0x01, 0xEA, 0x01, 0xE8, 0x3D, 0x3E, 0x46, 0x45, 0x4E,
+                0x55, 0x66, 0x0D, 0x15, 0x1D, 0x24, 0x2D, 0x2C, 0x35, 0x3C, 0x43, 0x00},
+         HalfSentRunAdvice},
         {"KeyLock",
          [](KeyboardLink &l, const KeyTables &tables) {
              return l.ProgramKeyLock(tables, 3, 43, 2);
          },
-         keyLockBytes(t, 3, 43, 2), HalfSentRunAdvice},
+         Bytes {0xEB, 0x03, 0x1C, 0x02}, HalfSentRunAdvice},
         {"CommandFrame",
          [](KeyboardLink &l, const KeyTables &) {
              return l.CommandFrame(Bytes {0xEA, 0x18, 0xE9, 0x1C, 0x00});

@@ -154,8 +154,8 @@ TEST_P(FrameMaskTest, MasksIrq1ThenPutsItBackAsFound)
     ASSERT_TRUE(h.link.CommandFrame(bytes));
     const auto mask = test::linesStartingWith(h.trace.lines, "out 21");
     ASSERT_EQ(mask.size(), 2u);
-    EXPECT_EQ(mask[0], traceOut(0x21, GetParam().masked));
-    EXPECT_EQ(mask[1], traceOut(0x21, GetParam().after));
+    EXPECT_EQ(mask[0], test::portLine("out", 0x21, GetParam().masked));
+    EXPECT_EQ(mask[1], test::portLine("out", 0x21, GetParam().after));
     EXPECT_EQ(h.keyboard.maskRegister(), GetParam().after);
     EXPECT_TRUE(h.keyboard.protocolErrors().empty()); // every data byte went out masked
 }
@@ -181,7 +181,7 @@ TEST(KeyboardLink, FrameWritesBackOtherMaskBitsAsReadWhenUnmasking)
         ASSERT_TRUE(h.link.SetKeyDelay(7));
         const auto mask = test::linesStartingWith(h.trace.lines, "out 21");
         ASSERT_EQ(mask.size(), 2u);
-        EXPECT_EQ(mask[1], traceOut(0x21, (0x43 & ~0x02) | (before & 0x02)));
+        EXPECT_EQ(mask[1], test::portLine("out", 0x21, (0x43 & ~0x02) | (before & 0x02)));
         EXPECT_EQ(test::linesStartingWith(h.trace.lines, "in 21").back(), "in 21 43");
     }
 }
@@ -344,9 +344,16 @@ TEST(KeyboardLink, EmptyWaitStrategyRestoresTheDefault)
 {
     EmulatedKeyboard keyboard;
     KeyboardLink link(keyboard);
+    TraceRecorder trace;
+    link.setTrace(&trace);
+    int replacedWaits = 0;
+    link.setWaitStrategy([&](int) { ++replacedWaits; });
     link.setWaitStrategy({});
-    link.PaceDelay(0); // would throw bad_function_call if left empty
-    SUCCEED();
+    // An empty strategy kept as it is would throw bad_function_call; the one
+    // it replaces must not run any more.
+    EXPECT_NO_THROW(link.PaceDelay(0));
+    EXPECT_EQ(replacedWaits, 0);
+    EXPECT_EQ(trace.lines, (Lines {"wait 0"}));
 }
 
 } // namespace

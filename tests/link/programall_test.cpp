@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <optional>
 
 namespace vextrel {
@@ -17,13 +19,16 @@ using test::frameTrace;
 using test::LinkHarness;
 using Lines = std::vector<std::string>;
 
-// Every key a single key with its own code, key 5 a string, key 9 a single key
-// whose Codes slots hold leftovers, and the six lock positions.
+// Every key a single key with code 43 ("1C") at matrix byte 0x10 + key, key
+// 5 a string, key 9 a single key in the shift state whose Codes slots hold
+// leftovers, and the six lock positions with code 106 ("99").
 KeyTables runTables()
 {
     KeyTables tables = test::exampleTables();
     for (int key = 1; key <= KeyCount; ++key) {
-        tables.MatrixTable[static_cast<std::size_t>(key)] = std::to_string(key + 10);
+        char matrix[4];
+        std::snprintf(matrix, sizeof matrix, "%02X", 0x10 + key);
+        tables.MatrixTable[static_cast<std::size_t>(key)] = matrix;
         tables.KeyTable[static_cast<std::size_t>(key)].CodeIndex = 43;
     }
     tables.KeyTable[5].IsString = true;
@@ -66,15 +71,34 @@ TEST(ProgramAll, SendsEveryPositionInOrderWithItsWaits)
     KeyTables tables = runTables();
     ASSERT_TRUE(h.link.programAllPositions(tables, {}));
 
+    // The bytes of each position as the protocol gives them.
+    auto position = [](const std::vector<std::uint8_t> &bytes) {
+        Lines lines {"wait 180"};
+        for (auto &line : frameTrace(0xB8, bytes))
+            lines.push_back(line);
+        lines.push_back("wait 180");
+        return lines;
+    };
     Lines expected;
-    for (int step = 1; step <= RunPositions; ++step) {
-        expected.push_back("wait 180");
-        for (auto &line : frameTrace(0xB8, runStepBytes(tables, step)))
+    long long waitedMs = 0;
+    auto add = [&](const std::vector<std::uint8_t> &bytes) {
+        for (auto &line : position(bytes))
             expected.push_back(line);
-        expected.push_back("wait 180");
+        waitedMs += 2 * 180 + 100 * static_cast<long long>(bytes.size());
+    };
+    for (int key = 1; key <= KeyCount; ++key) {
+        const auto matrix = static_cast<std::uint8_t>(0x10 + key);
+        if (key == 5) // a string: its entry points at string 5, which holds 12 99
+            add({0xEA, matrix, 0xE9, 0x00, 0x05, 0xEA, 0x05, 0xE8, 0x12, 0x99, 0x00});
+        else
+            add({0xEA, matrix, 0xE9, 0x1C, std::uint8_t(key == 9 ? 0x02 : 0x00)});
     }
+    for (int lock = 1; lock <= LockCount; ++lock)
+        add({0xEB, std::uint8_t(lock), 0x99, 0x00});
     EXPECT_EQ(h.trace.lines, expected);
-    EXPECT_EQ(h.waitedMs, programAllWaitMs(tables));
+    EXPECT_EQ(h.waitedMs, waitedMs);
+    // The time plan the command line shows is the time the run waits.
+    EXPECT_EQ(programAllWaitMs(tables), waitedMs);
 
     // Spot checks of what runStepBytes stands for.
     EXPECT_EQ(runStepBytes(tables, 1), (std::vector<std::uint8_t> {0xEA, 0x11, 0xE9, 0x1C, 0x00}));

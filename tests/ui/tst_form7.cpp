@@ -52,8 +52,8 @@ class TestForm7 : public QObject
 private slots:
     void initTestCase();
 
-    void windowLayout();
-    void menus();
+    void layoutFollowsTheTwipsGeometry();
+    void menuBarListsTheCommandsAndPopupsStayOut();
     void statusLineNamesTheBackend();
 
     void captionsAtStart_data();
@@ -122,7 +122,7 @@ QString TestForm7::captionOf(Form7 &window, const CaptionCase &change)
     return button ? button->text() : QStringLiteral("<no button>");
 }
 
-void TestForm7::windowLayout()
+void TestForm7::layoutFollowsTheTwipsGeometry()
 {
     Rig rig(m_shipped->tables);
     Form7 &window = rig.window();
@@ -177,7 +177,7 @@ void TestForm7::windowLayout()
     }
 }
 
-void TestForm7::menus()
+void TestForm7::menuBarListsTheCommandsAndPopupsStayOut()
 {
     Rig rig(m_shipped->tables);
     Form7 &window = rig.window();

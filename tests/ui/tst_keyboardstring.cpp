@@ -158,20 +158,20 @@ class TestKeyBoardString : public QObject
 private slots:
     void initTestCase();
 
-    void layout();
+    void controlsSitWhereTheLayoutPutsThem();
     void openingTakesTheOldStringOut();
 
-    void sequences_data();
-    void sequences();
+    void clicksAndLatchesAppendCodesAndTokens_data();
+    void clicksAndLatchesAppendCodesAndTokens();
     void workedExampleColours();
-    void refusals_data();
-    void refusals();
+    void refusedStepsAddNothingAndSayWhy_data();
+    void refusedStepsAddNothingAndSayWhy();
     void releaseWithItsFlagClearDoesNothing();
     void caretAfterAppendAndBack();
     void tokenBoxIsReadOnly();
 
-    void closing_data();
-    void closing();
+    void everyWayOfClosingKeepsOrRestoresTheCodes_data();
+    void everyWayOfClosingKeepsOrRestoresTheCodes();
     void okAtOnceMakesAnEmptyStringKey();
     void destroyedWhileOpenPutsTheOldCodesBack();
     void positionsOutsideTheKeysAreRefused();
@@ -197,7 +197,7 @@ void TestKeyBoardString::initTestCase()
     QVERIFY2(m_shipped->status, m_shipped->status.describe().c_str());
 }
 
-void TestKeyBoardString::layout()
+void TestKeyBoardString::controlsSitWhereTheLayoutPutsThem()
 {
     Rig rig(m_shipped->tables);
     KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
@@ -298,7 +298,7 @@ void TestKeyBoardString::openingTakesTheOldStringOut()
     QVERIFY(rig.trace.lines.empty());
 }
 
-void TestKeyBoardString::sequences_data()
+void TestKeyBoardString::clicksAndLatchesAppendCodesAndTokens_data()
 {
     QTest::addColumn<QStringList>("actions");
     QTest::addColumn<QList<int>>("codes"); // slots 1.. up to the last code
@@ -378,7 +378,7 @@ void TestKeyBoardString::sequences_data()
 
 // What a sequence leaves: the codes in the table, the token text in Text1 and
 // rtb1, NextSlot and SavedTexts, the latches; and no message.
-void TestKeyBoardString::sequences()
+void TestKeyBoardString::clicksAndLatchesAppendCodesAndTokens()
 {
     QFETCH(QStringList, actions);
     QFETCH(QList<int>, codes);
@@ -428,7 +428,7 @@ void TestKeyBoardString::workedExampleColours()
     QCOMPARE(editor.Label1()->text(), QStringLiteral("b"));
 }
 
-void TestKeyBoardString::refusals_data()
+void TestKeyBoardString::refusedStepsAddNothingAndSayWhy_data()
 {
     QTest::addColumn<QStringList>("before"); // after 16 codes when full
     QTest::addColumn<bool>("full");
@@ -471,7 +471,7 @@ void TestKeyBoardString::refusals_data()
 // A refused code changes neither the codes nor the text: the message box
 // says why (OK only, no icon, the program's title) and the caret still goes
 // to the end.
-void TestKeyBoardString::refusals()
+void TestKeyBoardString::refusedStepsAddNothingAndSayWhy()
 {
     QFETCH(QStringList, before);
     QFETCH(bool, full);
@@ -581,7 +581,7 @@ void TestKeyBoardString::tokenBoxIsReadOnly()
     QCOMPARE(rtb1->textCursor().selectedText(), QStringLiteral("s "));
 }
 
-void TestKeyBoardString::closing_data()
+void TestKeyBoardString::everyWayOfClosingKeepsOrRestoresTheCodes_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("stores");
@@ -597,7 +597,7 @@ void TestKeyBoardString::closing_data()
 // Every way out tells the host once that the editor closed. OK and Set keep
 // the new string; every other way puts the old codes back, exactly, and
 // changes nothing else of the entry. The latches are cleared either way.
-void TestKeyBoardString::closing()
+void TestKeyBoardString::everyWayOfClosingKeepsOrRestoresTheCodes()
 {
     QFETCH(QString, path);
     QFETCH(bool, stores);

@@ -101,19 +101,19 @@ class TestKeyChoiceEditors : public QObject
 private slots:
     void initTestCase();
 
-    void layout_data();
-    void layout();
+    void controlsSitWhereTheLayoutPutsThem_data();
+    void controlsSitWhereTheLayoutPutsThem();
     void lockKeysShowTheirOwnPointer();
 
-    void choices_data();
-    void choices();
+    void clicksAndLatchesChooseCodeAndAttribute_data();
+    void clicksAndLatchesChooseCodeAndAttribute();
     void altRightLatchLabel_data();
     void altRightLatchLabel();
     void ampersandLabelShowsOneAmpersand();
     void everyOpeningStartsAfresh_data();
     void everyOpeningStartsAfresh();
-    void closePaths_data();
-    void closePaths();
+    void everyWayOfClosingSaysClosedOnce_data();
+    void everyWayOfClosingSaysClosedOnce();
     void positionsOutsideTheTableAreRefused_data();
     void positionsOutsideTheTableAreRefused();
     void lockTakesANewPositionWhileOpen();
@@ -148,7 +148,7 @@ void TestKeyChoiceEditors::initTestCase()
     QVERIFY2(m_shipped->status, m_shipped->status.describe().c_str());
 }
 
-void TestKeyChoiceEditors::layout_data()
+void TestKeyChoiceEditors::controlsSitWhereTheLayoutPutsThem_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("caption");
@@ -169,7 +169,7 @@ void TestKeyChoiceEditors::layout_data()
                           << QPoint(1080 + 2400, 5160 + 840) << Qt::NonModal;
 }
 
-void TestKeyChoiceEditors::layout()
+void TestKeyChoiceEditors::controlsSitWhereTheLayoutPutsThem()
 {
     QFETCH(Kind, kind);
     QFETCH(QString, caption);
@@ -254,7 +254,7 @@ void TestKeyChoiceEditors::lockKeysShowTheirOwnPointer()
     }
 }
 
-void TestKeyChoiceEditors::choices_data()
+void TestKeyChoiceEditors::clicksAndLatchesChooseCodeAndAttribute_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QStringList>("actions");
@@ -314,7 +314,7 @@ void TestKeyChoiceEditors::choices_data()
     }
 }
 
-void TestKeyChoiceEditors::choices()
+void TestKeyChoiceEditors::clicksAndLatchesChooseCodeAndAttribute()
 {
     QFETCH(Kind, kind);
     QFETCH(QStringList, actions);
@@ -469,7 +469,7 @@ void TestKeyChoiceEditors::everyOpeningStartsAfresh()
     QCOMPARE(entry(kind, rig, 3), untouchedDefinition());
 }
 
-void TestKeyChoiceEditors::closePaths_data()
+void TestKeyChoiceEditors::everyWayOfClosingSaysClosedOnce_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("path");
@@ -492,7 +492,7 @@ void TestKeyChoiceEditors::closePaths_data()
 
 // Every way out tells the host once that the editor closed, and whether a
 // definition was stored; a store is announced before the close.
-void TestKeyChoiceEditors::closePaths()
+void TestKeyChoiceEditors::everyWayOfClosingSaysClosedOnce()
 {
     QFETCH(Kind, kind);
     QFETCH(QString, path);

@@ -2,7 +2,6 @@
 // waits that return at once.
 #include "core/programallscope.h"
 #include "link/cancellation.h"
-#include "link/commandbytes.h"
 #include "ui/main/eventloopwait.h"
 #include "ui/main/form7.h"
 #include "ui/main/guimain.h"
@@ -41,18 +40,6 @@ struct ControlState
 
 using Lines = std::vector<std::string>;
 
-// The trace of one command sequence over bytes, the mask register at 0xB8.
-Lines frameLines(const std::vector<std::uint8_t> &bytes)
-{
-    Lines lines {"in 21 B8", "out 21 BA"};
-    for (const auto byte : bytes) {
-        lines.push_back(traceOut(0x60, byte));
-        lines.push_back("wait 100");
-    }
-    lines.insert(lines.end(), {"out 60 F4", "in 21 BA", "out 21 B8"});
-    return lines;
-}
-
 ControlState controlState(Form7 &window)
 {
     ControlState state;
@@ -80,10 +67,10 @@ class TestProgramAll : public QObject
 private slots:
     void initTestCase();
 
-    void wholeRun();
+    void wholeRunProgramsEveryPositionThenSaysProcessOk();
     void controlsAreOffDuringTheRun();
     void closingIsRefusedDuringTheRun();
-    void progressValues();
+    void progressRisesTo85ThenFillsTo100();
     void refusedAccessIsReported_data();
     void refusedAccessIsReported();
     void notStartedWhileAnotherCommandRuns();
@@ -107,7 +94,7 @@ void TestProgramAll::initTestCase()
     QVERIFY2(m_shipped->status, m_shipped->status.describe().c_str());
 }
 
-void TestProgramAll::wholeRun()
+void TestProgramAll::wholeRunProgramsEveryPositionThenSaysProcessOk()
 {
     Rig rig(m_shipped->tables);
     Form7 &window = rig.window();
@@ -230,7 +217,7 @@ void TestProgramAll::closingIsRefusedDuringTheRun()
     QVERIFY(window.close());
 }
 
-void TestProgramAll::progressValues()
+void TestProgramAll::progressRisesTo85ThenFillsTo100()
 {
     Rig rig(m_shipped->tables);
     Form7 &window = rig.window();
@@ -410,8 +397,11 @@ void TestProgramAll::quittingMidRunSendsNothingUnpacedAndStopsAfterTheSequence()
 
     // Key 1's sequence went out whole, each byte with its wait, and nothing
     // after it.
-    Lines expected = frameLines(runStepBytes(rig.tables, 1));
-    expected.insert(expected.begin(), "wait 180");
+    // Key 1 of the shipped settings: code 1 ("76") at matrix byte 18.
+    const Lines expected
+        = {"wait 180", "in 21 B8",  "out 21 BA", "out 60 EA", "wait 100", "out 60 18",
+           "wait 100", "out 60 E9", "wait 100",  "out 60 76", "wait 100", "out 60 00",
+           "wait 100", "out 60 F4", "in 21 BA",  "out 21 B8"};
     QCOMPARE(rig.trace.lines, expected);
     QCOMPARE(rig.keyboard.maskRegister(), std::uint8_t(0xB8));
 
