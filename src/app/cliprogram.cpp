@@ -301,7 +301,7 @@ int runDelay(const std::vector<std::string> &args, const Context &context)
     if (!startSession(session, *options))
         return ExitUserError;
     return finishSession(
-        session, *options, [&] { return session.link->SetKeyDelay(*value); },
+        session, *options, [&] { return session.link->sendKeyDelay(*value); },
         [&] { return "Set OK! key delay " + std::to_string(*value); },
         "the key delay is set to " + std::to_string(*value),
         [&] { return static_cast<const EmulatedKeyboard &>(*session.port).describeContents(); });

@@ -112,7 +112,7 @@ std::string cutShortAdvice(std::span<const std::uint8_t> bytes, std::size_t sent
     const bool stringFrame = bytes.size() > ListStart && bytes[0] == CmdAddress
         && bytes[2] == CmdKeyEntry && bytes[5] == CmdAddress && bytes[7] == CmdCodeList;
     if (stringFrame && sent >= ListStart && sent < bytes.size())
-        text += " The first run may also leave a key entry under matrix byte " + hexByte(bytes[6])
+        text += " The first run may also leave a key entry under matrix byte " + upperHex(bytes[6])
             + " (the string's number), which stays unless a key position uses that byte.";
     return text;
 }
@@ -291,7 +291,7 @@ KeyboardLink::FrameOutcome KeyboardLink::frame(std::span<const std::uint8_t> byt
     return outcome;
 }
 
-Status KeyboardLink::commandFrame(std::span<const std::uint8_t> bytes, bool keyDelay)
+Status KeyboardLink::sendFrame(std::span<const std::uint8_t> bytes, bool keyDelay)
 {
     const FrameOutcome outcome = frame(bytes);
     switch (outcome.kind) {
@@ -323,7 +323,7 @@ Status KeyboardLink::exclusively(const Command &command, const char *cancelled)
 
 Status KeyboardLink::CommandFrame(std::span<const std::uint8_t> bytes)
 {
-    return exclusively([&] { return commandFrame(bytes, false); }, CancelledBeforeStart);
+    return exclusively([&] { return sendFrame(bytes, false); }, CancelledBeforeStart);
 }
 
 Status KeyboardLink::confirmed(const KeyTables &tables, const std::string &message)
@@ -346,7 +346,7 @@ Status KeyboardLink::confirmedFrame(const KeyTables &tables, const std::string &
 {
     if (Status status = confirmed(tables, message); !status)
         return status;
-    return commandFrame(bytes, false);
+    return sendFrame(bytes, false);
 }
 
 Status KeyboardLink::ProgramKeyLock(const KeyTables &tables, int lock, int codeIndex, int attrIndex)
@@ -373,17 +373,17 @@ Status KeyboardLink::ProgramSingleKey(const KeyTables &tables, int key, int code
 Status KeyboardLink::ProgramStringKey(const KeyTables &tables, int key,
                                       const std::array<std::int16_t, 17> &codes)
 {
-    return exclusively([&] { return commandFrame(stringKeyBytes(tables, key, codes), false); },
+    return exclusively([&] { return sendFrame(stringKeyBytes(tables, key, codes), false); },
                        CancelledBeforeStart);
 }
 
-Status KeyboardLink::SetKeyDelay(int value)
+Status KeyboardLink::sendKeyDelay(int value)
 {
     if (value < 0 || value > 255)
         return linkFailure("key delay " + std::to_string(value)
                            + " is outside 0 to 255; nothing was sent");
     return exclusively(
-        [&] { return commandFrame(keyDelayBytes(static_cast<std::uint8_t>(value)), true); },
+        [&] { return sendFrame(keyDelayBytes(static_cast<std::uint8_t>(value)), true); },
         CancelledBeforeStart);
 }
 

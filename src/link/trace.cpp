@@ -29,7 +29,7 @@ std::string portLine(const char *verb, std::uint16_t port, std::uint8_t value)
 
 } // namespace
 
-std::string hexByte(unsigned value)
+std::string upperHex(unsigned value)
 {
     std::string text;
     appendHex2(text, value & 0xFFu);
@@ -62,7 +62,7 @@ bool parseDataOut(const std::string &line, std::uint8_t &value)
         return false;
     // Trace lines write their digits in upper case, and nothing else is one.
     const auto byte = static_cast<std::uint8_t>(high * 16 + low);
-    if (line.compare(prefix.size(), 2, hexByte(byte)) != 0)
+    if (line.compare(prefix.size(), 2, upperHex(byte)) != 0)
         return false;
     value = byte;
     return true;

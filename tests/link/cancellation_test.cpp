@@ -378,7 +378,7 @@ void PrintTo(const CommandCase &c, std::ostream *out)
 std::vector<CommandCase> commandCases()
 {
     return {
-        {"KeyDelay", [](KeyboardLink &l, const KeyTables &) { return l.SetKeyDelay(90); },
+        {"KeyDelay", [](KeyboardLink &l, const KeyTables &) { return l.sendKeyDelay(90); },
          Bytes {0xEA, 0x81, 0xE8, 0x5A, 0x00}, HalfSentKeyDelayAdvice},
         {"SingleKey",
          [](KeyboardLink &l, const KeyTables &tables) {
@@ -481,7 +481,7 @@ TEST_P(CommandCancelTest, SecondRequestCutsItShortAndSendingItTwiceRecovers)
         h.onWait = {};
         (void)c.run(h.link, tables); // may be misread
         ASSERT_TRUE(c.run(h.link, tables));
-        EXPECT_EQ(h.keyboard.keyDelay(), reference.keyboard.keyDelay());
+        EXPECT_EQ(h.keyboard.heldKeyDelay(), reference.keyboard.heldKeyDelay());
         EXPECT_EQ(h.keyboard.keys(), reference.keyboard.keys());
         EXPECT_EQ(h.keyboard.strings(), reference.keyboard.strings());
     }

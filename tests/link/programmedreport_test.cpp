@@ -22,7 +22,7 @@ TEST(ProgrammedReport, NamesWhatEachPositionHolds)
     ASSERT_TRUE(h.link.ProgramStringKey(tables, 1, codes));
     ASSERT_TRUE(h.link.ProgramStringKey(tables, 78, {}));
     ASSERT_TRUE(h.link.ProgramKeyLock(tables, 3, 43, 0));
-    ASSERT_TRUE(h.link.SetKeyDelay(90));
+    ASSERT_TRUE(h.link.sendKeyDelay(90));
     ASSERT_TRUE(h.link.CommandFrame(std::vector<std::uint8_t> {0xEA, 0x7F, 0xE9, 0x44, 0x00}));
     ASSERT_TRUE(h.link.ProgramKeyLock(tables, 12, 43, 0));
 

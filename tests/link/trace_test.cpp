@@ -11,7 +11,7 @@ TEST(Trace, LinesAreUpperCaseTwoDigitHexadecimal)
     EXPECT_EQ(traceOut(0x21, 0xBA), "out 21 BA");
     EXPECT_EQ(traceOut(0x60, 0x0A), "out 60 0A");
     EXPECT_EQ(traceWait(100), "wait 100");
-    EXPECT_EQ(hexByte(0xF4), "F4");
+    EXPECT_EQ(upperHex(0xF4), "F4");
 }
 
 TEST(Trace, OnlyDataPortLinesGiveBytes)

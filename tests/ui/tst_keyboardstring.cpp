@@ -889,7 +889,7 @@ void TestKeyBoardString::setFailureKeepsTheString()
             if (rig.waits.size() == 1)
                 editor.setClicked();
         };
-        QVERIFY(rig.link.SetKeyDelay(5));
+        QVERIFY(rig.link.sendKeyDelay(5));
     } else {
         cancel.request();
         editor.setClicked();

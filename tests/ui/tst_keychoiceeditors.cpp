@@ -818,7 +818,7 @@ void TestKeyChoiceEditors::setWhileAnotherCommandRuns()
         if (rig.waits.size() == 1)
             editor.setClicked();
     };
-    QVERIFY(rig.link.SetKeyDelay(5));
+    QVERIFY(rig.link.sendKeyDelay(5));
 
     QCOMPARE(rig.trace.dataBytes(),
              (std::vector<std::uint8_t> {0xEA, 0x81, 0xE8, 0x05, 0x00, 0xF4}));

@@ -281,11 +281,11 @@ void TestProgramAll::notStartedWhileAnotherCommandRuns()
         if (rig.waits.size() == 1)
             started = window.programAll();
     };
-    QVERIFY(rig.link.SetKeyDelay(30));
+    QVERIFY(rig.link.sendKeyDelay(30));
     QVERIFY(!started);
     QCOMPARE(rig.dialogs.count(DialogCall::Warning), 1);
     QCOMPARE(rig.dialogs.count(DialogCall::Information), 0);
-    QCOMPARE(rig.keyboard.keyDelay(), std::optional<std::uint8_t>(30));
+    QCOMPARE(rig.keyboard.heldKeyDelay(), std::optional<std::uint8_t>(30));
     QVERIFY(rig.keyboard.keys().empty());
     QVERIFY(!ProgramAllScope::running(rig.tables));
 }

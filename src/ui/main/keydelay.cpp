@@ -183,7 +183,7 @@ void keydelay::setDelay()
     // sequence, and the dialog cannot be closed in the middle.
     m_sending = true;
     m_button1->setEnabled(false);
-    const Status status = m_link.SetKeyDelay(value);
+    const Status status = m_link.sendKeyDelay(value);
     m_button1->setEnabled(true);
     m_sending = false;
 

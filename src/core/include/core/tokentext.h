@@ -91,11 +91,11 @@ std::string padDescription(const std::string &text);
 struct Description
 {
     enum class TokenBox {
-        Hide, // Text1 shows text1
+        Hide, // Text1 shows plainText
         Show, // the token box shows tokenText over Text1
         Keep, // the token box keeps its visibility and takes tokenText
     };
-    std::string text1;
+    std::string plainText; // what Text1 shows
     TokenBox tokenBox = TokenBox::Hide;
     std::string tokenText;
 

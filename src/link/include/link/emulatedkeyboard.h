@@ -80,7 +80,7 @@ public:
     const std::map<std::uint8_t, EmulatedKey> &keys() const;
     const std::map<std::uint8_t, EmulatedLock> &locks() const;
     const std::map<std::uint8_t, std::vector<std::uint8_t>> &strings() const;
-    std::optional<std::uint8_t> keyDelay() const;
+    std::optional<std::uint8_t> heldKeyDelay() const;
     bool scanningEnabled() const; // last sequence was closed by 0xF4 (or nothing was sent)
     bool commandPending() const; // a command has started and not completed
 

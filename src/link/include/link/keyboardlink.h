@@ -86,7 +86,7 @@ public:
     Status ProgramSingleKey(const KeyTables &tables, int key, int codeIndex, int attrIndex);
     Status ProgramStringKey(const KeyTables &tables, int key,
                             const std::array<std::int16_t, 17> &codes);
-    Status SetKeyDelay(int value); // 0..255; anything else fails and sends nothing
+    Status sendKeyDelay(int value); // 0..255; anything else fails and sends nothing
 
     // The whole-keyboard run: keys 1..78 then key-lock positions 1..6, 180 ms
     // before and after each, each position's bytes as runStepBytes gives
@@ -114,7 +114,7 @@ private:
     std::string refusalReason() const;
     Status probeAccess();
     FrameOutcome frame(std::span<const std::uint8_t> bytes);
-    Status commandFrame(std::span<const std::uint8_t> bytes, bool keyDelay);
+    Status sendFrame(std::span<const std::uint8_t> bytes, bool keyDelay);
     std::uint8_t readPort(std::uint16_t port);
     void writePort(std::uint16_t port, std::uint8_t value);
     Status confirmed(const KeyTables &tables, const std::string &message);

@@ -44,7 +44,7 @@ private:
 };
 
 // A byte as two upper-case hexadecimal digits ("0A", "F4").
-std::string hexByte(unsigned value);
+std::string upperHex(unsigned value);
 
 std::string traceIn(std::uint16_t port, std::uint8_t value);
 std::string traceOut(std::uint16_t port, std::uint8_t value);
