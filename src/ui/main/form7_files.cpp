@@ -35,12 +35,13 @@ Form7::FileOutcome Form7::readFile()
 }
 
 // The two commands that write a file: asks for the name to save under (on
-// an existing file also whether to overwrite it), writes with write and says
-// when that failed, in a message starting with failure. Done with the name
-// in name, or Cancelled, Declined or Failed.
-Form7::FileOutcome Form7::saveAs(QString &name, const FileWriter &write, const QString &failure)
+// an existing file also whether to overwrite it), writes the tables with
+// write and says when that failed, in a message starting with failure; once
+// written, written runs with the name. Done, or Cancelled, Declined or Failed.
+Form7::FileOutcome Form7::saveAs(TableWriter write, const QString &failure,
+                                 const std::function<void(const QString &name)> &written)
 {
-    name = m_dialogs.getSaveFileName(this, m_fileName);
+    const QString name = m_dialogs.getSaveFileName(this, m_fileName);
     if (name.isEmpty())
         return FileOutcome::Cancelled;
     m_fileName = name;
@@ -54,47 +55,38 @@ Form7::FileOutcome Form7::saveAs(QString &name, const FileWriter &write, const Q
     }
     // Written to a temporary file and renamed over the old one, so a failure
     // leaves the old file as it was.
-    const Status status = write(toFsPath(name));
+    const Status status = write(m_tables, toFsPath(name));
     if (!status) {
         m_dialogs.error(this, programTitle(),
                         failure + QStringLiteral("\n\n") + statusText(status));
         return FileOutcome::Failed;
     }
+    written(name);
     return FileOutcome::Done;
 }
 
 Form7::FileOutcome Form7::writeFile()
 {
-    QString name;
-    const FileOutcome outcome = saveAs(
-        name,
-        [this](const std::filesystem::path &path) { return WriteSettingsFile(m_tables, path); },
-        tr("The settings could not be saved."));
-    if (outcome != FileOutcome::Done)
-        return outcome;
-    SettingsSaved = true;
-    statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(name)), 5000);
-    return FileOutcome::Done;
+    return saveAs(
+        WriteSettingsFile, tr("The settings could not be saved."), [this](const QString &name) {
+            SettingsSaved = true;
+            statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(name)), 5000);
+        });
 }
 
+// The desktop's program for text files shows the report; the file name never
+// passes through a shell.
 Form7::FileOutcome Form7::printToFile()
 {
-    QString name;
-    const FileOutcome outcome = saveAs(
-        name,
-        [this](const std::filesystem::path &path) { return WriteSettingsReport(m_tables, path); },
-        tr("The settings report could not be written."));
-    if (outcome != FileOutcome::Done)
-        return outcome;
-    // The desktop's program for text files shows the report; the file name
-    // never passes through a shell.
-    if (!m_dialogs.openDocument(QFileInfo(name).absoluteFilePath())) {
-        m_dialogs.warning(this, programTitle(),
-                          tr("The settings report was written to\n%1\nbut no program could be "
-                             "started to show it.")
-                              .arg(QDir::toNativeSeparators(name)));
-    }
-    return FileOutcome::Done;
+    return saveAs(WriteSettingsReport, tr("The settings report could not be written."),
+                  [this](const QString &name) {
+                      if (m_dialogs.openDocument(QFileInfo(name).absoluteFilePath()))
+                          return;
+                      m_dialogs.warning(this, programTitle(),
+                                        tr("The settings report was written to\n%1\nbut no "
+                                           "program could be started to show it.")
+                                            .arg(QDir::toNativeSeparators(name)));
+                  });
 }
 
 } // namespace vextrel

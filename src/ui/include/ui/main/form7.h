@@ -93,8 +93,9 @@ private:
     QIcon toolbarIcon(const char *themeName, QStyle::StandardPixmap fallback) const;
     void highlightToolbarLabel(int index);
     void setRunControlsEnabled(bool enabled);
-    using FileWriter = std::function<Status(const std::filesystem::path &)>;
-    FileOutcome saveAs(QString &name, const FileWriter &write, const QString &failure);
+    using TableWriter = Status (*)(const KeyTables &, const std::filesystem::path &);
+    FileOutcome saveAs(TableWriter write, const QString &failure,
+                       const std::function<void(const QString &name)> &written);
 
     KeyTables &m_tables;
     KeyboardLink &m_link;
