@@ -13,7 +13,7 @@
 // (highlightBlock) alone.
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_ui_rtbsyntax [lines] [keystrokes]
 #include "core/tokentext.h"
-#include "cputime.h"
+#include "testsupport/cputime.h"
 #include "ui/editors/rtbsyntax.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -129,7 +129,7 @@ Figures keystrokes(QTextEdit &box, int times, const std::vector<Probe> &probes =
     QApplication::processEvents();
 
     std::vector<double> ms;
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = vextrel::test::cpuSeconds();
     for (int k = 0; k < times; ++k) {
         std::vector<qint64> totals;
         for (const Probe &probe : probes)
@@ -144,7 +144,7 @@ Figures keystrokes(QTextEdit &box, int times, const std::vector<Probe> &probes =
         for (std::size_t p = 0; p < probes.size(); ++p)
             probes[p].perKeystroke->push_back(double(probes[p].total() - totals[p]) / 1e6);
     }
-    return figures(ms, cpuSeconds() - cpuBefore);
+    return figures(ms, vextrel::test::cpuSeconds() - cpuBefore);
 }
 
 struct RecolourShare
@@ -202,14 +202,14 @@ int main(int argc, char **argv)
     const double coloured = double(box.highlighter()->blocksColoured() - colouredBefore);
 
     std::vector<double> refresh;
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = vextrel::test::cpuSeconds();
     for (int k = 0; k < 10; ++k) {
         refresh.push_back(timed([&] {
             box.HighlightRefresh();
             QApplication::processEvents();
         }));
     }
-    const Figures whole = figures(refresh, cpuSeconds() - cpuBefore);
+    const Figures whole = figures(refresh, vextrel::test::cpuSeconds() - cpuBefore);
 
     QTextEdit bare;
     bare.setPlainText(text);
@@ -244,7 +244,7 @@ int main(int argc, char **argv)
     description.show();
     QApplication::processEvents();
     std::vector<double> described;
-    const double cpuBeforeDescribing = cpuSeconds();
+    const double cpuBeforeDescribing = vextrel::test::cpuSeconds();
     for (int k = 0; k < times; ++k) {
         described.push_back(timed([&] {
             const vextrel::Description d = vextrel::describeKey(tables, 1);
@@ -253,7 +253,8 @@ int main(int argc, char **argv)
             QApplication::processEvents();
         }));
     }
-    const Figures describing = figures(described, cpuSeconds() - cpuBeforeDescribing);
+    const Figures describing
+        = figures(described, vextrel::test::cpuSeconds() - cpuBeforeDescribing);
 
     std::printf("text: %d lines, %lld characters; setText with colouring %.1f ms\n", lines,
                 static_cast<long long>(text.size()), setTextMs);

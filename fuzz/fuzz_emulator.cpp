@@ -101,7 +101,7 @@ void sendFrame(KeyboardLink &link, EmulatedKeyboard &keyboard, std::vector<std::
 {
     const std::size_t errorsBefore = keyboard.protocolErrors().size();
     const std::uint8_t maskBefore = keyboard.maskRegister();
-    FUZZ_CHECK(link.CommandFrame(bytes).ok);
+    FUZZ_CHECK(link.CommandFrame(bytes));
     FUZZ_CHECK(keyboard.protocolErrors().size() == errorsBefore);
     FUZZ_CHECK(keyboard.maskRegister() == maskBefore);
     FUZZ_CHECK(!keyboard.commandPending());
@@ -116,9 +116,9 @@ void checkFramesDecode(EmulatedKeyboard &keyboard)
     KeyboardLink link(keyboard);
     link.setWaitStrategy([](int) {});
 
-    const auto delay = static_cast<std::uint8_t>(keyboard.keyDelay().value_or(0) + 1);
+    const auto delay = static_cast<std::uint8_t>(keyboard.heldKeyDelay().value_or(0) + 1);
     sendFrame(link, keyboard, keyDelayBytes(delay));
-    FUZZ_CHECK(keyboard.keyDelay() == delay);
+    FUZZ_CHECK(keyboard.heldKeyDelay() == delay);
 
     constexpr std::uint8_t matrix = 0x18;
     const auto key = keyboard.keys().find(matrix);

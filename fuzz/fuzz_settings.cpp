@@ -15,6 +15,7 @@
 //    exactly the planned time, and the keyboard then holds what the tables
 //    define and saw nothing wrong.
 
+#include "core/programallscope.h"
 #include "core/report.h"
 #include "core/settingsfile.h"
 #include "link/commandbytes.h"
@@ -43,12 +44,12 @@ std::size_t countLines(const std::string &text)
 
 std::uint8_t codeByte(const KeyTables &tables, int codeIndex)
 {
-    return tableByte(entryAt(tables.MakeCodeKeyTable, codeIndex));
+    return entryByte(entryAt(tables.MakeCodeKeyTable, codeIndex));
 }
 
 std::uint8_t attrByte(const KeyTables &tables, int attrIndex)
 {
-    return tableByte(entryAt(tables.AttrKeyTable, attrIndex));
+    return entryByte(entryAt(tables.AttrKeyTable, attrIndex));
 }
 
 // The codes a string key sends: the bytes of its slots above 0, in order.
@@ -86,7 +87,7 @@ void checkWriteBack(const KeyTables &tables)
 
     KeyTables again = fuzz::shippedTables();
     const Status reread = parseSettings(again, written, "written");
-    FUZZ_CHECK(reread.ok);
+    FUZZ_CHECK(reread);
     FUZZ_CHECK(fuzz::sameTables(again, tables));
     FUZZ_CHECK(formatSettings(again) == written);
 }
@@ -110,7 +111,7 @@ void checkHeld(const KeyTables &tables, const EmulatedKeyboard &keyboard)
     std::map<std::uint8_t, std::vector<std::uint8_t>> strings;
     for (int key = 1; key <= KeyCount; ++key) {
         const KeyDef &def = tables.KeyTable[static_cast<std::size_t>(key)];
-        const std::uint8_t matrix = tableByte(entryAt(tables.MatrixTable, key));
+        const std::uint8_t matrix = entryByte(entryAt(tables.MatrixTable, key));
         if (def.IsString) {
             // The entry plays the string numbered like the position.
             const auto number = static_cast<std::uint8_t>(key);
@@ -156,9 +157,9 @@ void checkRun(KeyTables &tables)
     link.setWaitStrategy([&waited](int ms) { waited += ms; });
     std::vector<int> progress;
     const Status run
-        = link.ProgramAll(tables, [&progress](int value) { progress.push_back(value); });
+        = link.programAllPositions(tables, [&progress](int value) { progress.push_back(value); });
 
-    FUZZ_CHECK(!tables.ProgramAllRunning);
+    FUZZ_CHECK(!ProgramAllScope::running(tables));
     FUZZ_CHECK(!link.busy());
     FUZZ_CHECK(keyboard.maskRegister() == maskBefore);
     FUZZ_CHECK(!keyboard.accessOpen());
@@ -166,7 +167,7 @@ void checkRun(KeyTables &tables)
     if (!everyStringIsSound(tables))
         return;
 
-    FUZZ_CHECK(run.ok);
+    FUZZ_CHECK(run);
     std::vector<int> steps(RunPositions + 1);
     for (int i = 0; i <= RunPositions; ++i)
         steps[static_cast<std::size_t>(i)] = i + 1;

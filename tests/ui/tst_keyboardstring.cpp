@@ -1,6 +1,7 @@
 // The string key editor: what sequences of key clicks, modifier latches and
 // releases, BACK and CLS leave in the table and the token box, the refusals,
 // closing, Set on the emulated keyboard, and what the host redraws.
+#include "core/programallscope.h"
 #include "core/tables.h"
 #include "core/tokentext.h"
 #include "link/cancellation.h"
@@ -24,6 +25,8 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
+
+#include <optional>
 
 using namespace vextrel;
 using namespace vextrel::test;
@@ -155,20 +158,20 @@ class TestKeyBoardString : public QObject
 private slots:
     void initTestCase();
 
-    void layout();
+    void controlsSitWhereTheLayoutPutsThem();
     void openingTakesTheOldStringOut();
 
-    void sequences_data();
-    void sequences();
+    void clicksAndLatchesAppendCodesAndTokens_data();
+    void clicksAndLatchesAppendCodesAndTokens();
     void workedExampleColours();
-    void refusals_data();
-    void refusals();
+    void refusedStepsAddNothingAndSayWhy_data();
+    void refusedStepsAddNothingAndSayWhy();
     void releaseWithItsFlagClearDoesNothing();
     void caretAfterAppendAndBack();
     void tokenBoxIsReadOnly();
 
-    void closing_data();
-    void closing();
+    void everyWayOfClosingKeepsOrRestoresTheCodes_data();
+    void everyWayOfClosingKeepsOrRestoresTheCodes();
     void okAtOnceMakesAnEmptyStringKey();
     void destroyedWhileOpenPutsTheOldCodesBack();
     void positionsOutsideTheKeysAreRefused();
@@ -191,10 +194,10 @@ void TestKeyBoardString::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     m_shipped = loadShippedTables();
-    QVERIFY2(m_shipped->status.ok, m_shipped->status.describe().c_str());
+    QVERIFY2(m_shipped->status, m_shipped->status.describe().c_str());
 }
 
-void TestKeyBoardString::layout()
+void TestKeyBoardString::controlsSitWhereTheLayoutPutsThem()
 {
     Rig rig(m_shipped->tables);
     KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
@@ -295,7 +298,7 @@ void TestKeyBoardString::openingTakesTheOldStringOut()
     QVERIFY(rig.trace.lines.empty());
 }
 
-void TestKeyBoardString::sequences_data()
+void TestKeyBoardString::clicksAndLatchesAppendCodesAndTokens_data()
 {
     QTest::addColumn<QStringList>("actions");
     QTest::addColumn<QList<int>>("codes"); // slots 1.. up to the last code
@@ -375,7 +378,7 @@ void TestKeyBoardString::sequences_data()
 
 // What a sequence leaves: the codes in the table, the token text in Text1 and
 // rtb1, NextSlot and SavedTexts, the latches; and no message.
-void TestKeyBoardString::sequences()
+void TestKeyBoardString::clicksAndLatchesAppendCodesAndTokens()
 {
     QFETCH(QStringList, actions);
     QFETCH(QList<int>, codes);
@@ -425,7 +428,7 @@ void TestKeyBoardString::workedExampleColours()
     QCOMPARE(editor.Label1()->text(), QStringLiteral("b"));
 }
 
-void TestKeyBoardString::refusals_data()
+void TestKeyBoardString::refusedStepsAddNothingAndSayWhy_data()
 {
     QTest::addColumn<QStringList>("before"); // after 16 codes when full
     QTest::addColumn<bool>("full");
@@ -468,7 +471,7 @@ void TestKeyBoardString::refusals_data()
 // A refused code changes neither the codes nor the text: the message box
 // says why (OK only, no icon, the program's title) and the caret still goes
 // to the end.
-void TestKeyBoardString::refusals()
+void TestKeyBoardString::refusedStepsAddNothingAndSayWhy()
 {
     QFETCH(QStringList, before);
     QFETCH(bool, full);
@@ -578,7 +581,7 @@ void TestKeyBoardString::tokenBoxIsReadOnly()
     QCOMPARE(rtb1->textCursor().selectedText(), QStringLiteral("s "));
 }
 
-void TestKeyBoardString::closing_data()
+void TestKeyBoardString::everyWayOfClosingKeepsOrRestoresTheCodes_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("stores");
@@ -594,7 +597,7 @@ void TestKeyBoardString::closing_data()
 // Every way out tells the host once that the editor closed. OK and Set keep
 // the new string; every other way puts the old codes back, exactly, and
 // changes nothing else of the entry. The latches are cleared either way.
-void TestKeyBoardString::closing()
+void TestKeyBoardString::everyWayOfClosingKeepsOrRestoresTheCodes()
 {
     QFETCH(QString, path);
     QFETCH(bool, stores);
@@ -769,7 +772,9 @@ void TestKeyBoardString::offDuringAWholeRun()
     editor.openFor(2);
     actAll(editor, {"shiftL", "k43"});
 
-    editor.setRunInProgress(true);
+    std::optional<ProgramAllScope> run(std::in_place, rig.tables);
+    editor.runStateChanged();
+    QVERIFY(editor.runInProgress());
     QVERIFY(!editor.keyboard()->isEnabled());
     for (const char *name : {"Command200", "Command3", "Command4", "Command2"})
         QVERIFY2(!command(editor, name)->isEnabled(), name);
@@ -782,7 +787,8 @@ void TestKeyBoardString::offDuringAWholeRun()
     QCOMPARE(codesOf(rig.tables.KeyTable[2]), (QList<int> {55, 43}));
     QVERIFY(rig.trace.lines.empty());
 
-    editor.setRunInProgress(false);
+    run.reset();
+    editor.runStateChanged();
     QVERIFY(editor.keyboard()->isEnabled());
     QVERIFY(!editor.keyboard()->Command1(0)->isEnabled());
     QVERIFY(editor.keyboard()->ShiftLLatched());
@@ -883,7 +889,7 @@ void TestKeyBoardString::setFailureKeepsTheString()
             if (rig.waits.size() == 1)
                 editor.setClicked();
         };
-        QVERIFY(rig.link.SetKeyDelay(5).ok);
+        QVERIFY(rig.link.sendKeyDelay(5));
     } else {
         cancel.request();
         editor.setClicked();

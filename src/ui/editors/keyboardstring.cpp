@@ -1,11 +1,12 @@
 #include "ui/editors/keyboardstring.h"
 
+#include "core/programallscope.h"
 #include "core/tables.h"
 #include "core/tokentext.h"
 #include "link/keyboardlink.h"
 #include "ui/common/centerform.h"
-#include "ui/common/messagetext.h"
-#include "ui/common/systemtext.h"
+#include "ui/common/programtitle.h"
+#include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
 #include "ui/editors/onscreenkeyboard.h"
 #include "ui/editors/rtbsyntax.h"
@@ -61,11 +62,6 @@ std::optional<Modifier> latchedBy(int code)
             return static_cast<Modifier>(k);
     }
     return std::nullopt;
-}
-
-QString latin1(const std::string &text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QToolButton *commandButton(const char *name, const QString &caption, const QString &tip,
@@ -223,7 +219,7 @@ QString KeyBoardString::SavedTexts(int k) const
 {
     if (k < 0 || k > StringSlots)
         return {};
-    return latin1(m_savedTexts[static_cast<std::size_t>(k)]);
+    return latin1Text(m_savedTexts[static_cast<std::size_t>(k)]);
 }
 
 QString KeyBoardString::SavedCodes(int slot) const
@@ -238,9 +234,13 @@ QString KeyBoardString::tokenText() const
     return m_text1->toPlainText();
 }
 
-void KeyBoardString::setRunInProgress(bool running)
+bool KeyBoardString::runInProgress() const
 {
-    m_runInProgress = running;
+    return ProgramAllScope::running(m_tables);
+}
+
+void KeyBoardString::runStateChanged()
+{
     updateControls();
 }
 
@@ -294,7 +294,7 @@ void KeyBoardString::prepare()
 void KeyBoardString::setPending(const std::string &token, std::optional<int> code,
                                 std::string appended)
 {
-    m_label1->setText(latin1(token));
+    m_label1->setText(latin1Text(token));
     m_pendingCode = code;
     m_pendingAppended = std::move(appended);
 }
@@ -326,7 +326,7 @@ void KeyBoardString::modifierReleased(Modifier m)
 // Command300: adds the pending token's code and token, or says why not.
 void KeyBoardString::appendStep()
 {
-    if (!m_codesTaken || m_sending || m_runInProgress)
+    if (!m_codesTaken || m_sending || runInProgress())
         return;
     int code = -1;
     std::string token;
@@ -336,9 +336,7 @@ void KeyBoardString::appendStep()
     } else {
         // A token known only by its name: a modifier's, or a shifted
         // character, which turns back into its key's name first.
-        const QByteArray pending = m_label1->text().toLatin1();
-        const std::string name = unshiftedName(
-            m_tables, std::string(pending.constData(), std::size_t(pending.size())));
+        const std::string name = unshiftedName(m_tables, latin1Bytes(m_label1->text()));
         // An empty name would find the first empty entry, whose byte 00
         // ends the string early on the keyboard.
         code = name.empty() ? -1 : FindCodeIndex(m_tables, name);
@@ -370,14 +368,14 @@ void KeyBoardString::appendStep()
 void KeyBoardString::convertAndShow()
 {
     m_tokenText = applyDisplayForms(std::move(m_tokenText));
-    const QString shown = latin1(m_tokenText);
+    const QString shown = latin1Text(m_tokenText);
     m_text1->setPlainText(shown);
     m_rtb1->setText(shown);
 }
 
 void KeyBoardString::backClicked()
 {
-    if (!m_codesTaken || m_sending || m_runInProgress)
+    if (!m_codesTaken || m_sending || runInProgress())
         return;
     const int start = m_rtb1->selStart();
     const int length = m_rtb1->selLength();
@@ -405,7 +403,7 @@ void KeyBoardString::takeBack()
 
 void KeyBoardString::clsClicked()
 {
-    if (!m_codesTaken || m_sending || m_runInProgress)
+    if (!m_codesTaken || m_sending || runInProgress())
         return;
     while (m_nextSlot > 1)
         takeBack();
@@ -430,7 +428,7 @@ void KeyBoardString::setClicked()
 // the keyboard is being sent.
 void KeyBoardString::finish(bool programNow)
 {
-    if (m_sending || m_runInProgress)
+    if (m_sending || runInProgress())
         return;
     QPointer<KeyBoardString> alive(this);
     if (!m_codesTaken) {
@@ -479,7 +477,7 @@ void KeyBoardString::restoreSavedCodes()
 
 void KeyBoardString::updateControls()
 {
-    const bool blocked = m_sending || m_runInProgress || !m_codesTaken;
+    const bool blocked = m_sending || runInProgress() || !m_codesTaken;
     m_keyboard->setEnabled(!blocked);
     m_command200->setEnabled(!blocked);
     m_command3->setEnabled(!blocked);
