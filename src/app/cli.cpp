@@ -1,6 +1,5 @@
 #include "app/cli.h"
 
-#include "core/programfile.h"
 #include "link/cancellation.h"
 
 #include <array>
@@ -68,21 +67,9 @@ std::string commandUsage(std::string_view command)
     return usageText();
 }
 
-std::filesystem::path programDirectory()
-{
-    // VEXTREL_DATA_DIR lets a developer point at another set of table files.
-    if (const char *dir = std::getenv("VEXTREL_DATA_DIR"); dir && *dir)
-        return dir;
-    const auto exe = programFile();
-    if (exe.empty())
-        return std::filesystem::current_path();
-    return exe.parent_path();
-}
-
 Context processContext()
 {
     Context context;
-    context.dataDir = programDirectory();
     context.portVariable = std::getenv("VEXTREL_PORT");
     context.cancel = &processCancellation();
     return context;

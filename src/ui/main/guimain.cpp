@@ -1,5 +1,6 @@
 #include "ui/main/guimain.h"
 
+#include "core/datafolder.h"
 #include "core/exitstatus.h"
 #include "core/programallscope.h"
 #include "core/tables.h"
@@ -20,16 +21,6 @@
 #include <memory>
 
 namespace vextrel {
-
-namespace {
-
-QString dataDirectory()
-{
-    const QString fromEnvironment = qEnvironmentVariable("VEXTREL_DATA_DIR");
-    return fromEnvironment.isEmpty() ? QCoreApplication::applicationDirPath() : fromEnvironment;
-}
-
-} // namespace
 
 CloseOnStopRequest::CloseOnStopRequest(Cancellation &cancel, KeyboardLink &link, Form7 &window,
                                        int intervalMs)
@@ -78,7 +69,7 @@ int runGuiWith(int argc, char **argv, const GuiOptions &options,
     }
 
     KeyTables &tables = appTables();
-    const Status loaded = LoadTables(tables, toFsPath(dataDirectory()));
+    const Status loaded = loadDataFolderTables(tables);
     if (!loaded) {
         const std::string reason = loaded.describe();
         dialogs.error(nullptr, programTitle(),
