@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks an installed Vextrel: the program and its data where they belong, and
-# the program working from them alone, away from any build folder.
+# Checks an installed Vextrel: the files where they belong, and the program
+# working from them alone, away from any build folder.
 #
 #   scripts/check-installed.sh PREFIX
 #
@@ -16,6 +16,7 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 prefix=$(cd "$1" && pwd)
+id=org.vextrel.vextrel
 program=$prefix/bin/vextrel
 data=$prefix/share/vextrel
 failed=0
@@ -25,10 +26,20 @@ fail() {
   failed=1
 }
 
-for file in bin/vextrel share/vextrel/{attr,attrkey,matrix,makecode,makecodekey,default}.txt; do
+for file in bin/vextrel \
+  share/vextrel/{attr,attrkey,matrix,makecode,makecodekey,default}.txt \
+  share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+  share/icons/hicolor/scalable/apps/$id.svg; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 [ -x "$program" ] || fail "bin/vextrel is not executable"
+if [ -f "$prefix/share/man/man1/vextrel.1.gz" ]; then
+  gzip -t "$prefix/share/man/man1/vextrel.1.gz" || fail "share/man/man1/vextrel.1.gz is not gzip"
+elif [ ! -f "$prefix/share/man/man1/vextrel.1" ]; then
+  fail "share/man/man1/vextrel.1(.gz) is not installed"
+fi
+icons=$(cd "$prefix/share/icons/hicolor" && ls -d [0-9]*x[0-9]* 2>/dev/null | sort -n | tr '\n' ' ' || true)
+echo "installed icon sizes: scalable ${icons:-(no PNG renders: rsvg-convert was missing at build time)}"
 ((failed == 0)) || exit 1
 
 work=$(mktemp -d)
