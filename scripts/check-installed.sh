@@ -7,8 +7,8 @@
 # PREFIX is where it was installed (cmake --install build --prefix PREFIX, or
 # the usr/ of an unpacked package). The program runs in a temporary folder,
 # without VEXTREL_DATA_DIR, without a display and with QT_QPA_PLATFORM naming
-# a platform that needs one, so it has to find share/vextrel/ by itself.
-# Exit status 0 when everything holds.
+# a platform that needs one, so it has to find share/vextrel/ by itself and
+# draw the legend sheet offscreen. Exit status 0 when everything holds.
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -62,6 +62,13 @@ if out=$(run report "$data/default.txt" report.txt 2>&1) &&
   echo "ok: vextrel report share/vextrel/default.txt report.txt"
 else
   fail "vextrel report share/vextrel/default.txt: $out"
+fi
+
+if out=$(run legend "$data/default.txt" sheet.pdf 2>&1) &&
+  [ -z "$out" ] && [ "$(head -c 5 "$work/sheet.pdf")" = "%PDF-" ]; then
+  echo "ok: vextrel legend share/vextrel/default.txt sheet.pdf (no display)"
+else
+  fail "vextrel legend share/vextrel/default.txt sheet.pdf: $out"
 fi
 
 # The program alone, without its data: the message names both folders.

@@ -41,8 +41,8 @@ Context processContext();
 // all, or options only (Qt's own, or --port) other than --help and -h.
 bool opensMainWindow(const std::vector<std::string> &args);
 
-// Runs the command args name (check, report, program, delay, help) and gives
-// its exit status; anything else is a usage error.
+// Runs the command args name (check, report, program, delay, legend, help)
+// and gives its exit status; anything else is a usage error.
 int run(const std::vector<std::string> &args, const Context &context);
 
 // The commands; args exclude the program name and the subcommand.
@@ -50,6 +50,8 @@ int runCheck(const std::vector<std::string> &args, const Context &context);
 int runReport(const std::vector<std::string> &args, const Context &context);
 int runProgram(const std::vector<std::string> &args, const Context &context);
 int runDelay(const std::vector<std::string> &args, const Context &context);
+// Draws the legend sheet; a build without Qt says it has none.
+int runLegend(const std::vector<std::string> &args, const Context &context);
 
 // True, with a message on context.err, when writing the output (named by
 // what: "report", "trace") would overwrite the input file itself, under
