@@ -521,10 +521,17 @@ void TestForm7::clickSelectsAndClearsSaved()
     window.show();
     window.SettingsSaved = true;
     KeyButton *button = lock ? window.Cmd3(position) : window.Command2(position);
+    rig.dialogs.popupChoices = {QString()}; // the popup is dismissed
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(window.CurrentKey, position);
+    QCOMPARE(window.currentIsLock(), lock);
     QVERIFY(!window.SettingsSaved);
-    QCOMPARE(rig.dialogs.calls.size(), 0); // the popups are not wired here
+    // The press opened the position's popup and nothing else.
+    QCOMPARE(rig.dialogs.calls.size(), 1);
+    QCOMPARE(rig.dialogs.calls[0].kind, DialogCall::Popup);
+    QCOMPARE(rig.dialogs.calls[0].title,
+             lock ? QStringLiteral("KeyLockDefine") : QStringLiteral("Kdefine"));
+    QCOMPARE(rig.dialogs.unexpected(), 0);
 }
 
 void TestForm7::toolbarLabelBoldOnHover()
@@ -770,6 +777,7 @@ void TestForm7::clickAfterWriteAsksAgain()
     window.show();
     rig.dialogs.fileNames = {dir.filePath("saved.txt")};
     QCOMPARE(window.writeFile(), Form7::FileOutcome::Done);
+    rig.dialogs.popupChoices = {QString()};
     QTest::mouseClick(lock ? window.Cmd3(position) : window.Command2(position), Qt::LeftButton);
     rig.dialogs.answers = {QMessageBox::No};
     QVERIFY(window.close());
