@@ -309,7 +309,8 @@ void TestKeySelection::keyboardOpensTheSamePopups()
         // What the desktop sends for the Menu key: the key itself, and a
         // context menu request from the keyboard to the focused widget.
         QTest::keyClick(button, Qt::Key_Menu);
-        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(0, 0));
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                                  button->mapToGlobal(QPoint(0, 0)));
         QApplication::sendEvent(button, &request);
     }
 

@@ -36,7 +36,7 @@ struct DialogCall
     QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
     // Popups only: where the menu was shown, in screen coordinates.
-    QPoint position;
+    QPoint position = QPoint();
 };
 
 // A scripted reply to a question: a click on one of its buttons, or Esc, or
