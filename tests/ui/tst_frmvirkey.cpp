@@ -221,6 +221,7 @@ private slots:
 
     void escEnterAndTabAreTested();
     void focusLossWarnsOnceAndReleasesKeys();
+    void timerRestsWhileNothingHappens();
 
     // Ends the application's main loop: last.
     void quittingWhileOpeningSendsNothingMore();
@@ -709,6 +710,60 @@ void TestFrmVirKey::focusLossWarnsOnceAndReleasesKeys()
     QApplication::setActiveWindow(&t.tester);
     leaveProgram();
     QCOMPARE(t.rig.dialogs.count(DialogCall::Warning), 2);
+}
+
+// Fed by key events, the tester lets Timer1 rest after a tick that read
+// every key and found nothing; the next key event starts it again. A tick
+// that found a key may have left other presses unread, and a modifier held
+// is still to be shown: the timer runs on.
+void TestFrmVirKey::timerRestsWhileNothingHappens()
+{
+    TesterRig t(m_tables);
+    KeyEventFilter filter(t.keys);
+    t.tester.setKeyEventFilter(&filter);
+    QVERIFY(t.open());
+    auto *timer = t.tester.findChild<QTimer *>("Timer1");
+    QVERIFY(timer->isActive());
+    t.tester.tick();
+    QVERIFY(!timer->isActive());
+
+    QTest::keyPress(&t.tester, Qt::Key_A);
+    QVERIFY(timer->isActive());
+    t.tester.tick();
+    QCOMPARE(t.label(), QStringLiteral("61(ASCII)     a"));
+    QVERIFY(timer->isActive());
+    t.tester.tick();
+    QVERIFY(!timer->isActive()); // a held, but nothing new to find
+    QTest::keyRelease(&t.tester, Qt::Key_A);
+    QVERIFY(timer->isActive());
+    t.tester.tick();
+    QVERIFY(!timer->isActive());
+
+    // Two keys between two ticks: shown one after the other.
+    QTest::keyClick(&t.tester, Qt::Key_PageUp);
+    QTest::keyClick(&t.tester, Qt::Key_NumLock);
+    t.tester.tick();
+    QCOMPARE(t.label(), QStringLiteral("21     [Page Up]"));
+    QVERIFY(timer->isActive());
+    t.tester.tick();
+    QCOMPARE(t.label(), QStringLiteral("90     [Num]"));
+    t.tester.tick();
+    QVERIFY(!timer->isActive());
+
+    t.keys.apply({pressKey(vk::LShift)});
+    for (int tick = 0; tick < 3; ++tick) {
+        t.tester.tick();
+        QVERIFY(timer->isActive()); // waiting for Shift to be let go
+    }
+    t.keys.apply({releaseKey(vk::LShift)});
+    t.tester.tick();
+    QCOMPARE(t.label(), QStringLiteral("Shift(L)"));
+    t.tester.tick();
+    QVERIFY(!timer->isActive());
+
+    QVERIFY(t.tester.close());
+    QTest::keyClick(&t.tester, Qt::Key_B);
+    QVERIFY(!timer->isActive());
 }
 
 QTEST_MAIN(TestFrmVirKey)

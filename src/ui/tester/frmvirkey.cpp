@@ -102,6 +102,7 @@ frmVirKey::frmVirKey(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs
 frmVirKey::~frmVirKey()
 {
     m_timer1->stop();
+    watchKeyEvents(false);
     if (m_phase != Phase::Closed)
         paintAllWhite();
     if (m_filter) {
@@ -169,6 +170,9 @@ void frmVirKey::setKeyEventFilter(KeyEventFilter *filter)
     if (m_filter && m_phase != Phase::Closed) {
         m_filter->install();
         m_filter->setTakeKeys(isActiveWindow());
+        // Ahead of the filter, which may take the key.
+        watchKeyEvents(false);
+        watchKeyEvents(true);
     }
 }
 
@@ -185,6 +189,7 @@ void frmVirKey::showEvent(QShowEvent *event)
         m_filter->install();
         m_filter->setTakeKeys(isActiveWindow());
     }
+    watchKeyEvents(true);
     // The key delay command waits with events flowing: sent from the event
     // loop, once the window is on the screen, never from inside the showing.
     QMetaObject::invokeMethod(this, &frmVirKey::runOpening, Qt::QueuedConnection);
@@ -254,6 +259,7 @@ bool frmVirKey::finishTesting()
     m_phase = Phase::Closing;
     paintAllWhite();
     m_timer1->stop();
+    watchKeyEvents(false);
     m_carry = false;
     if (m_filter) {
         m_filter->setTakeKeys(false);
@@ -352,17 +358,25 @@ void frmVirKey::tick()
     m_inTick = true;
     struct Leave
     {
-        bool &flag;
-        ~Leave() { flag = false; }
-    } leave {m_inTick};
+        frmVirKey &window;
+        ~Leave()
+        {
+            window.m_inTick = false;
+            window.restOrRun();
+        }
+    } leave {*this};
 
     // A modifier let go while another program had the focus never reports
-    // its release; the system knows.
-    releaseModifiersUp(m_keys, QGuiApplication::queryKeyboardModifiers());
+    // its release; the system knows. (Asking it is a round trip to the
+    // display server, so only when there is something to release.)
+    const KeyboardState table = m_keys.GetKeyboardState();
+    if (((table[vk::Shift] | table[vk::Ctrl] | table[vk::Alt]) & KeyStateDown) != 0)
+        releaseModifiersUp(m_keys, QGuiApplication::queryKeyboardModifiers());
 
     if (!m_carry)
         resetTick();
     m_carry = false;
+    m_foundNothing = false;
 
     bool toDisplay = false;
     if (!m_notice.isEmpty()) {
@@ -385,6 +399,7 @@ void frmVirKey::tick()
             // A modifier still held left its notice: what this tick saw
             // waits for its release.
             m_carry = !m_notice.isEmpty();
+            m_foundNothing = !m_carry;
             return;
         }
         if (outcome == ScanOutcome::ModifiersUp) {
@@ -580,6 +595,42 @@ void frmVirKey::checkFocus()
     m_warningShowing = true;
     m_dialogs.warning(this, programTitle(), QStringLiteral("warning"));
     m_warningShowing = false;
+}
+
+// ---- Resting while idle ----
+
+void frmVirKey::watchKeyEvents(bool watch)
+{
+    if (watch == m_watchingKeys || !QCoreApplication::instance())
+        return;
+    m_watchingKeys = watch;
+    if (watch)
+        QCoreApplication::instance()->installEventFilter(this);
+    else
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool frmVirKey::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && m_phase == Phase::Open
+        && !m_timer1->isActive())
+        m_timer1->start();
+    return QDialog::eventFilter(watched, event);
+}
+
+// After a tick: the timer rests once a tick has read every key and found
+// nothing (a tick that found a key may have left other presses unread), and
+// always runs when the source is not fed by key events.
+void frmVirKey::restOrRun()
+{
+    if (m_phase != Phase::Open)
+        return;
+    const bool run = !m_filter || !m_foundNothing;
+    if (run && !m_timer1->isActive())
+        m_timer1->start();
+    else if (!run && m_timer1->isActive())
+        m_timer1->stop();
 }
 
 } // namespace vextrel

@@ -41,6 +41,11 @@ using TesterButtons = std::array<KeyButton *, KeyCount>;
 // any other key instead of closing it or moving the focus. The user closes it
 // with the close box (or the window manager's close command).
 //
+// A source fed by the filter changes only with a key event, so with the
+// filter set Timer1 rests after a tick that read every key, found nothing and
+// has nothing to carry over, and starts again with the next key event: an
+// idle tester does not wake the program 100 times a second.
+//
 // The host opens it with exec() (or show()) and closes it with close(), which
 // refuses while a key delay command is being sent: the opening one, queued as
 // the window shows, or the closing one. Destroying it without closing it
@@ -92,6 +97,7 @@ public slots:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void done(int result) override;
@@ -122,6 +128,8 @@ private:
 
     void checkFocusLater();
     void checkFocus();
+    void watchKeyEvents(bool watch);
+    void restOrRun();
 
     KeyTables &m_tables;
     KeyboardLink &m_link;
@@ -140,10 +148,12 @@ private:
     Phase m_phase = Phase::Closed;
     State m_state;
     bool m_carry = false; // the next tick goes on with m_state
+    bool m_foundNothing = false; // the last tick read every key and found nothing
     bool m_inTick = false;
     QString m_notice; // what Label1 holds
     QString m_shownLabel; // what lblVirtualKey shows
     std::array<int, 3> m_shownReadings {}; // what Text1..3 show
+    bool m_watchingKeys = false;
     bool m_focusCheckQueued = false;
     bool m_warningShowing = false;
     bool m_applicationQuitting = false;
