@@ -199,8 +199,8 @@ void frmVirKey::runOpening()
 {
     if (m_phase != Phase::Opening)
         return;
-    // The version query of the system this was written for; here it always
-    // succeeds.
+    // Only the success of the system's version query counts, and here it
+    // always succeeds.
     m_state = State {};
     m_state.VersionResult = 1;
     m_carry = false;
@@ -213,10 +213,9 @@ void frmVirKey::runOpening()
 
     const Status status = DelayKey();
     if (!status)
-        reportKeyDelayFailure(tr("The key delay was not set to %1 for the key tester; keys "
-                                 "repeat at the keyboard's own rate.")
-                                  .arg(DelayWhileTesting),
-                              status);
+        reportKeyDelayFailure(
+            tr("The key delay was not set to %1 for the key tester.").arg(DelayWhileTesting),
+            status);
     if (KeyStatus(vk::Shift))
         ReleaseKey(vk::Shift);
     if (!KeyStatus(vk::NumLock))
