@@ -2,6 +2,7 @@
 #include "core/report.h"
 #include "core/settingsfile.h"
 #include "core/tables.h"
+#include "testsupport/files.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,7 @@ void BM_LoadTables(benchmark::State &state)
 {
     for (auto _ : state) {
         KeyTables tables;
-        if (!LoadTables(tables, VEXTREL_DATA_DIR).ok)
+        if (!LoadTables(tables, VEXTREL_DATA_DIR))
             state.SkipWithError("cannot load the tables");
         benchmark::DoNotOptimize(tables);
     }
@@ -25,23 +26,21 @@ BENCHMARK(BM_LoadTables)->Unit(benchmark::kMicrosecond);
 void BM_SettingsCycle(benchmark::State &state)
 {
     KeyTables tables;
-    if (!LoadTables(tables, VEXTREL_DATA_DIR).ok) {
+    if (!LoadTables(tables, VEXTREL_DATA_DIR)) {
         state.SkipWithError("cannot load the tables");
         return;
     }
-    const auto dir = std::filesystem::temp_directory_path();
-    const auto settings = dir / "vextrel-bench-settings.txt";
-    const auto report = dir / "vextrel-bench-report.txt";
+    const test::TempDir dir;
+    const auto settings = dir / "settings.txt";
+    const auto report = dir / "report.txt";
     for (auto _ : state) {
-        bool ok
-            = ReadSettingsFile(tables, std::filesystem::path(VEXTREL_DATA_DIR) / "default.txt").ok;
-        ok = ok && WriteSettingsFile(tables, settings).ok;
-        ok = ok && WriteSettingsReport(tables, report).ok;
+        bool ok = static_cast<bool>(
+            ReadSettingsFile(tables, std::filesystem::path(VEXTREL_DATA_DIR) / "default.txt"));
+        ok = ok && WriteSettingsFile(tables, settings);
+        ok = ok && WriteSettingsReport(tables, report);
         if (!ok)
             state.SkipWithError("settings cycle failed");
     }
-    std::filesystem::remove(settings);
-    std::filesystem::remove(report);
 }
 BENCHMARK(BM_SettingsCycle)->Unit(benchmark::kMicrosecond);
 

@@ -6,24 +6,17 @@
 #include "link/emulatedkeyboard.h"
 #include "link/keyboardlink.h"
 #include "link/trace.h"
+#include "testsupport/cputime.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <vector>
 
 namespace {
 
 using namespace vextrel;
-
-double processCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 KeyTables shippedTables()
 {
@@ -40,11 +33,11 @@ void BM_PaceDelay100(benchmark::State &state)
     std::vector<double> overshoot;
     double cpu = 0;
     for (auto _ : state) {
-        const double cpuBefore = processCpuMs();
+        const double cpuBefore = test::cpuSeconds() * 1e3;
         const auto start = std::chrono::steady_clock::now();
         link.PaceDelay(100);
         const auto end = std::chrono::steady_clock::now();
-        cpu += processCpuMs() - cpuBefore;
+        cpu += test::cpuSeconds() * 1e3 - cpuBefore;
         overshoot.push_back(std::chrono::duration<double, std::milli>(end - start).count() - 100.0);
     }
     std::sort(overshoot.begin(), overshoot.end());
@@ -66,7 +59,7 @@ void BM_ProgramAllWithoutWaits(benchmark::State &state)
         TraceRecorder trace;
         link.setTrace(&trace);
         link.setWaitStrategy([](int) {});
-        benchmark::DoNotOptimize(link.ProgramAll(tables, {}));
+        benchmark::DoNotOptimize(link.programAllPositions(tables, {}));
         benchmark::DoNotOptimize(trace.lines.size());
     }
     state.counters["paced_ms"] = static_cast<double>(programAllWaitMs(tables));
@@ -93,7 +86,7 @@ void BM_TableByte(benchmark::State &state)
     const std::vector<std::string> entries {"1C", "7c", "", " 99 ", "123", "G1"};
     for (auto _ : state) {
         for (const auto &entry : entries)
-            benchmark::DoNotOptimize(tableByte(entry));
+            benchmark::DoNotOptimize(entryByte(entry));
     }
 }
 BENCHMARK(BM_TableByte);

@@ -11,11 +11,11 @@
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_tester_window
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_tester_window --idle-seconds=10
 #include "core/tables.h"
-#include "cputime.h"
 #include "link/emulatedkeyboard.h"
 #include "link/keyboardlink.h"
+#include "testsupport/cputime.h"
+#include "testsupport/scripteddialogs.h"
 #include "ui/main/form7.h"
-#include "ui/main/userdialogs.h"
 #include "ui/tester/frmvirkey.h"
 #include "ui/tester/keyeventfilter.h"
 #include "ui/tester/keystate.h"
@@ -41,7 +41,7 @@ struct TesterSetup
     KeyTables tables;
     EmulatedKeyboard keyboard;
     KeyboardLink link {keyboard};
-    QtUserDialogs dialogs;
+    test::ScriptedDialogs dialogs;
     KeyStates keys;
     KeyEventFilter filter {keys};
     std::unique_ptr<Form7> window;
@@ -117,12 +117,12 @@ struct IdleShare
 IdleShare runIdle(int seconds)
 {
     QElapsedTimer wall;
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = test::cpuSeconds();
     wall.start();
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
-    return {static_cast<double>(wall.nsecsElapsed()) / 1e9, cpuSeconds() - cpuBefore};
+    return {static_cast<double>(wall.nsecsElapsed()) / 1e9, test::cpuSeconds() - cpuBefore};
 }
 
 IdleShare testerIdle(int seconds, bool fedByKeyEvents, int &ticks)

@@ -1,7 +1,7 @@
 // The GUI's paced wait: how far past the asked interval a wait of 100 ms
 // ends, and how much processor time the waiting costs.
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_ui_pacedelay [count]
-#include "cputime.h"
+#include "testsupport/cputime.h"
 #include "ui/main/eventloopwait.h"
 
 #include <QApplication>
@@ -20,14 +20,14 @@ int main(int argc, char **argv)
     std::vector<double> overshoot;
     QElapsedTimer wall;
     wall.start();
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = vextrel::test::cpuSeconds();
     for (int k = 0; k < count; ++k) {
         QElapsedTimer one;
         one.start();
         vextrel::eventLoopWait(ms);
         overshoot.push_back(one.nsecsElapsed() / 1e6 - ms);
     }
-    const double cpu = cpuSeconds() - cpuBefore;
+    const double cpu = vextrel::test::cpuSeconds() - cpuBefore;
     const double seconds = wall.nsecsElapsed() / 1e9;
     std::sort(overshoot.begin(), overshoot.end());
     double sum = 0;

@@ -5,12 +5,12 @@
 // scale > 1 divides every wait (a quick look; the processor share then grows
 // by about that factor). The full run lasts a little over a minute.
 #include "core/tables.h"
-#include "cputime.h"
 #include "link/emulatedkeyboard.h"
 #include "link/keyboardlink.h"
+#include "testsupport/cputime.h"
+#include "testsupport/scripteddialogs.h"
 #include "ui/main/eventloopwait.h"
 #include "ui/main/form7.h"
-#include "ui/main/userdialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,34 +23,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Answers everything at once and counts the messages.
-class QuietDialogs : public vextrel::UserDialogs
-{
-public:
-    QMessageBox::StandardButton question(QWidget *, const QString &, const QString &,
-                                         QMessageBox::StandardButtons, QMessageBox::StandardButton,
-                                         QMessageBox::StandardButton) override
-    {
-        return QMessageBox::No;
-    }
-    void information(QWidget *, const QString &, const QString &text) override
-    {
-        std::printf("message: %s\n", qPrintable(text));
-    }
-    void warning(QWidget *, const QString &, const QString &text) override
-    {
-        std::printf("warning: %s\n", qPrintable(text));
-    }
-    void error(QWidget *, const QString &, const QString &text) override
-    {
-        std::printf("error: %s\n", qPrintable(text));
-    }
-    void message(QWidget *, const QString &, const QString &) override { }
-    QString getOpenFileName(QWidget *, const QString &) override { return {}; }
-    QString getSaveFileName(QWidget *, const QString &) override { return {}; }
-    bool openDocument(const QString &) override { return false; }
-};
 
 class PaintCounter : public QObject
 {
@@ -73,14 +45,18 @@ int main(int argc, char **argv)
 
     vextrel::KeyTables tables;
     const vextrel::Status loaded = vextrel::LoadTables(tables, VEXTREL_DATA_DIR);
-    if (!loaded.ok) {
+    if (!loaded) {
         std::fprintf(stderr, "%s\n", loaded.describe().c_str());
         return 1;
     }
     vextrel::EmulatedKeyboard keyboard;
     vextrel::KeyboardLink link(keyboard);
     link.setWaitStrategy([scale](int ms) { vextrel::eventLoopWait(ms / scale); });
-    QuietDialogs dialogs;
+    // Every message is printed as it comes; nothing is asked.
+    vextrel::test::ScriptedDialogs dialogs;
+    dialogs.onCall = [](const vextrel::test::DialogCall &call) {
+        std::printf("%s\n", qPrintable(call.text));
+    };
     vextrel::Form7 window(tables, link, dialogs);
     window.show();
 
@@ -105,9 +81,9 @@ int main(int argc, char **argv)
         beat.start();
         QElapsedTimer wall;
         wall.start();
-        const double cpuBefore = cpuSeconds();
+        const double cpuBefore = vextrel::test::cpuSeconds();
         const bool ok = window.programAll();
-        const double cpu = cpuSeconds() - cpuBefore;
+        const double cpu = vextrel::test::cpuSeconds() - cpuBefore;
         const double seconds = wall.nsecsElapsed() / 1e9;
         heartbeat.stop();
         std::printf("run %s in %.2f s (waits divided by %d)\n", ok ? "done" : "FAILED", seconds,

@@ -5,9 +5,9 @@
 #include "core/tables.h"
 #include "link/emulatedkeyboard.h"
 #include "link/keyboardlink.h"
+#include "testsupport/scripteddialogs.h"
 #include "ui/main/form7.h"
 #include "ui/main/keybutton.h"
-#include "ui/main/userdialogs.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -21,24 +21,6 @@ namespace {
 
 using namespace vextrel;
 
-class NoDialogs : public UserDialogs
-{
-public:
-    QMessageBox::StandardButton question(QWidget *, const QString &, const QString &,
-                                         QMessageBox::StandardButtons, QMessageBox::StandardButton,
-                                         QMessageBox::StandardButton) override
-    {
-        return QMessageBox::No;
-    }
-    void information(QWidget *, const QString &, const QString &) override { }
-    void warning(QWidget *, const QString &, const QString &) override { }
-    void error(QWidget *, const QString &, const QString &) override { }
-    void message(QWidget *, const QString &, const QString &) override { }
-    QString getOpenFileName(QWidget *, const QString &) override { return {}; }
-    QString getSaveFileName(QWidget *, const QString &) override { return {}; }
-    bool openDocument(const QString &) override { return false; }
-};
-
 // The shipped tables, a main window over them, and a second set of
 // definitions whose captions differ at almost every position.
 struct Bench
@@ -48,13 +30,13 @@ struct Bench
     decltype(KeyTables::KeyTable) reversed {};
     EmulatedKeyboard keyboard;
     KeyboardLink link {keyboard};
-    NoDialogs dialogs;
+    test::ScriptedDialogs dialogs;
     std::unique_ptr<Form7> window;
     QWidget *grid = nullptr;
 
     bool load()
     {
-        if (!LoadTables(tables, VEXTREL_DATA_DIR).ok)
+        if (!LoadTables(tables, VEXTREL_DATA_DIR))
             return false;
         shipped = tables.KeyTable;
         reversed = tables.KeyTable;

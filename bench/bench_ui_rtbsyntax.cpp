@@ -4,9 +4,16 @@
 // without colouring (what the text widget itself costs) and in a one-line text
 // of 512 characters (the longest a string key gives); and a string key's
 // description put into a box the size of the main window's.
+//
+// A keystroke's time is mostly Qt's: the edit and the layout of a long
+// document. The recolouring of a keystroke is measured apart, in a box whose
+// highlighter has a clock around its work: the time inside the highlighter's
+// handler of the document's change (finding the lines, colouring them and
+// handing the colours to the layout), and within it the per-line colouring
+// (highlightBlock) alone.
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_ui_rtbsyntax [lines] [keystrokes]
 #include "core/tokentext.h"
-#include "cputime.h"
+#include "testsupport/cputime.h"
 #include "ui/editors/rtbsyntax.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -14,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTextBlock>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cstdio>
@@ -70,11 +78,44 @@ QString tokenText(int lines)
     return text;
 }
 
+// The token box's highlighter with clocks: the same work, timed. The caller
+// connects its start and stop to the document's change signal around it.
+class TimedHighlighter : public vextrel::TokenHighlighter
+{
+public:
+    explicit TimedHighlighter(QTextDocument *document)
+        : TokenHighlighter(document)
+    {
+    }
+
+    qint64 lineNanoseconds = 0; // inside highlightBlock
+    qint64 handlerNanoseconds = 0; // the whole handler of a change
+    QElapsedTimer handlerClock;
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        TokenHighlighter::highlightBlock(text);
+        lineNanoseconds += clock.nsecsElapsed();
+    }
+};
+
+// A running total in nanoseconds, and where to put what it grew by in each
+// keystroke, in ms.
+struct Probe
+{
+    std::function<qint64()> total;
+    std::vector<double> *perKeystroke;
+};
+
 // Shows box, its text laid out in full, the caret at the end of the middle
 // line; then types a character and takes it back with Backspace, keystrokes
 // times in all. The event loop runs after each, so the repaint it schedules
 // belongs to the keystroke.
-Figures keystrokes(QTextEdit &box, int times)
+
+Figures keystrokes(QTextEdit &box, int times, const std::vector<Probe> &probes = {})
 {
     box.resize(800, 600);
     box.show();
@@ -88,8 +129,11 @@ Figures keystrokes(QTextEdit &box, int times)
     QApplication::processEvents();
 
     std::vector<double> ms;
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = vextrel::test::cpuSeconds();
     for (int k = 0; k < times; ++k) {
+        std::vector<qint64> totals;
+        for (const Probe &probe : probes)
+            totals.push_back(probe.total());
         ms.push_back(timed([&] {
             if (k % 2 == 0)
                 press(&box, Qt::Key_X, QStringLiteral("x"));
@@ -97,8 +141,49 @@ Figures keystrokes(QTextEdit &box, int times)
                 press(&box, Qt::Key_Backspace, QString());
             QApplication::processEvents();
         }));
+        for (std::size_t p = 0; p < probes.size(); ++p)
+            probes[p].perKeystroke->push_back(double(probes[p].total() - totals[p]) / 1e6);
     }
-    return figures(ms, cpuSeconds() - cpuBefore);
+    return figures(ms, vextrel::test::cpuSeconds() - cpuBefore);
+}
+
+struct RecolourShare
+{
+    Figures keystroke; // the whole keystroke, as above
+    Figures handler; // the highlighter's handler of the change
+    Figures lines; // highlightBlock alone
+    double wholeMs = 0; // recolourAll: every line, the layout told once; no repaint
+};
+
+// The keystrokes again, in a box whose highlighter is timed.
+RecolourShare recolourShare(const QString &text, int times)
+{
+    vextrel::rtbSyntax box;
+    QTextDocument *doc = box.document();
+    // The box's own highlighter makes way for the timed one while the
+    // document is still empty (a highlighter's first pass over a long text
+    // goes through Qt's per-line path, which is slow).
+    box.highlighter()->setDocument(nullptr);
+    TimedHighlighter *highlighter = nullptr;
+    QObject::connect(doc, &QTextDocument::contentsChange, doc,
+                     [&] { highlighter->handlerClock.start(); });
+    highlighter = new TimedHighlighter(doc);
+    QObject::connect(doc, &QTextDocument::contentsChange, doc, [&] {
+        highlighter->handlerNanoseconds += highlighter->handlerClock.nsecsElapsed();
+    });
+    QApplication::processEvents();
+    box.setText(text);
+
+    RecolourShare share;
+    std::vector<double> handler;
+    std::vector<double> lines;
+    share.keystroke = keystrokes(box, times,
+                                 {{[&] { return highlighter->handlerNanoseconds; }, &handler},
+                                  {[&] { return highlighter->lineNanoseconds; }, &lines}});
+    share.handler = figures(handler);
+    share.lines = figures(lines);
+    share.wholeMs = timed([&] { highlighter->recolourAll(); });
+    return share;
 }
 
 } // namespace
@@ -117,18 +202,20 @@ int main(int argc, char **argv)
     const double coloured = double(box.highlighter()->blocksColoured() - colouredBefore);
 
     std::vector<double> refresh;
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = vextrel::test::cpuSeconds();
     for (int k = 0; k < 10; ++k) {
         refresh.push_back(timed([&] {
             box.HighlightRefresh();
             QApplication::processEvents();
         }));
     }
-    const Figures whole = figures(refresh, cpuSeconds() - cpuBefore);
+    const Figures whole = figures(refresh, vextrel::test::cpuSeconds() - cpuBefore);
 
     QTextEdit bare;
     bare.setPlainText(text);
     const Figures bareTyped = keystrokes(bare, times);
+
+    const RecolourShare share = recolourShare(text, times);
 
     vextrel::rtbSyntax oneLine;
     QString longLine;
@@ -157,7 +244,7 @@ int main(int argc, char **argv)
     description.show();
     QApplication::processEvents();
     std::vector<double> described;
-    const double cpuBeforeDescribing = cpuSeconds();
+    const double cpuBeforeDescribing = vextrel::test::cpuSeconds();
     for (int k = 0; k < times; ++k) {
         described.push_back(timed([&] {
             const vextrel::Description d = vextrel::describeKey(tables, 1);
@@ -166,7 +253,8 @@ int main(int argc, char **argv)
             QApplication::processEvents();
         }));
     }
-    const Figures describing = figures(described, cpuSeconds() - cpuBeforeDescribing);
+    const Figures describing
+        = figures(described, vextrel::test::cpuSeconds() - cpuBeforeDescribing);
 
     std::printf("text: %d lines, %lld characters; setText with colouring %.1f ms\n", lines,
                 static_cast<long long>(text.size()), setTextMs);
@@ -179,6 +267,13 @@ int main(int argc, char **argv)
     std::printf("whole recolour (HighlightRefresh + repaint, 10): median %.1f ms  max %.1f ms  "
                 "cpu %.1f ms\n",
                 whole.median, whole.max, whole.cpu);
+    std::printf("recolouring per keystroke, timed box (keystroke there: median %.3f ms): "
+                "highlighter's change handler median %.3f ms (%.1f %% of the keystroke)  "
+                "p95 %.3f ms  max %.3f ms; per-line colouring (highlightBlock) median %.3f ms  "
+                "p95 %.3f ms; whole text recoloured without repaint %.1f ms\n",
+                share.keystroke.median, share.handler.median,
+                100 * share.handler.median / share.keystroke.median, share.handler.p95,
+                share.handler.max, share.lines.median, share.lines.p95, share.wholeMs);
     std::printf("keystroke, token box, one line of %lld characters: median %.3f ms  p95 %.3f ms  "
                 "cpu %.3f ms\n",
                 static_cast<long long>(longLine.size()), lineTyped.median, lineTyped.p95,

@@ -13,5 +13,5 @@ int main(int argc, char **argv)
     // shown; the hook runs from the event loop once the window is up. exit()
     // rather than quit(): quit() closes the windows, and the main window
     // would ask whether to save.
-    return vextrel::runGuiWith(argc, argv, [](vextrel::Form7 &) { QCoreApplication::exit(0); });
+    return vextrel::runGuiWith(argc, argv, {}, [](vextrel::Form7 &) { QCoreApplication::exit(0); });
 }

@@ -1,6 +1,7 @@
 #include "app/clilinkoptions.h"
 
 #include <cctype>
+#include <utility>
 
 namespace vextrel::cli {
 
@@ -19,21 +20,49 @@ bool looksLikeNumber(const std::string &word)
     return true;
 }
 
+// "--name=value" split at the '='; any other word is a name without a value.
+std::pair<std::string, std::optional<std::string>> splitOption(const std::string &word)
+{
+    if (const auto eq = word.find('='); word.rfind("--", 0) == 0 && eq != std::string::npos)
+        return {word.substr(0, eq), word.substr(eq + 1)};
+    return {word, std::nullopt};
+}
+
+// The port given on the command line, else the environment's, else "sim".
+std::string chosenPort(const std::optional<std::string> &given, const char *portFromEnvironment)
+{
+    if (given)
+        return *given;
+    if (portFromEnvironment && *portFromEnvironment)
+        return portFromEnvironment;
+    return "sim";
+}
+
 } // namespace
+
+std::string windowPort(const std::vector<std::string> &args, const char *portFromEnvironment)
+{
+    std::optional<std::string> given;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        auto [name, value] = splitOption(args[i]);
+        if (name != "--port")
+            continue;
+        if (!value && i + 1 < args.size())
+            value = args[++i];
+        if (value)
+            given = *value;
+    }
+    return chosenPort(given, portFromEnvironment);
+}
 
 std::optional<LinkOptions> parseLinkOptions(const std::vector<std::string> &args,
                                             const char *portFromEnvironment, std::string &error)
 {
     LinkOptions options;
-    bool portGiven = false;
+    std::optional<std::string> port;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &word = args[i];
-        std::string name = word;
-        std::optional<std::string> value;
-        if (const auto eq = word.find('='); word.rfind("--", 0) == 0 && eq != std::string::npos) {
-            name = word.substr(0, eq);
-            value = word.substr(eq + 1);
-        }
+        auto [name, value] = splitOption(word);
         auto takeValue = [&]() -> bool {
             if (value)
                 return true;
@@ -47,8 +76,7 @@ std::optional<LinkOptions> parseLinkOptions(const std::vector<std::string> &args
         if (name == "--port") {
             if (!takeValue())
                 return std::nullopt;
-            options.port = *value;
-            portGiven = true;
+            port = *value;
         } else if (name == "--trace") {
             if (!takeValue())
                 return std::nullopt;
@@ -68,9 +96,8 @@ std::optional<LinkOptions> parseLinkOptions(const std::vector<std::string> &args
             options.operands.push_back(word);
         }
     }
-    const bool fromEnvironment = !portGiven && portFromEnvironment && *portFromEnvironment;
-    if (fromEnvironment)
-        options.port = portFromEnvironment;
+    const bool fromEnvironment = !port && portFromEnvironment && *portFromEnvironment;
+    options.port = chosenPort(port, portFromEnvironment);
     if (options.port != "sim" && options.port != "hw") {
         error = "unknown port '" + options.port + "'" + (fromEnvironment ? " in VEXTREL_PORT" : "")
             + " (use sim or hw)";

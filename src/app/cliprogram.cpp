@@ -1,6 +1,7 @@
 #include "app/cli.h"
 #include "app/clilinkoptions.h"
 #include "app/cliprogress.h"
+#include "clitables.h"
 
 #include "core/settingsfile.h"
 #include "core/tables.h"
@@ -25,11 +26,6 @@ namespace vextrel::cli {
 
 namespace {
 
-const char ProgramUsage[]
-    = "usage: vextrel program FILE [--port sim|hw] [--trace OUT|-] [--fast] [--show]\n";
-const char DelayUsage[]
-    = "usage: vextrel delay VALUE [--port sim|hw] [--trace OUT|-] [--fast] [--show]\n";
-
 // A trace destination: standard output, a file, or none. A line that cannot
 // be written (a full disk, a reader that went away: SIGPIPE is ignored while a
 // command runs) asks the run to stop after the sequence under way; the error
@@ -37,20 +33,26 @@ const char DelayUsage[]
 class TraceOutput : public TraceSink
 {
 public:
+    explicit TraceOutput(Cancellation *cancel)
+        : m_cancel(cancel)
+    {
+    }
     ~TraceOutput() override
     {
-        if (m_file && m_file != stdout)
+        if (m_file && m_owned)
             std::fclose(m_file);
     }
 
-    // paced: the run really waits, so each line is handed on as it is written
-    // (a reader sees the run as it goes, and a broken pipe shows at once).
-    bool open(const std::string &target, bool paced)
+    // "-" is standard out. paced: the run really waits, so each line is
+    // handed on as it is written (a reader sees the run as it goes, and a
+    // broken pipe shows at once).
+    bool open(const std::string &target, std::FILE *out, bool paced)
     {
         if (target.empty())
             return true;
         m_name = target == "-" ? std::string("standard output") : target;
-        m_file = target == "-" ? stdout : std::fopen(target.c_str(), "w");
+        m_owned = target != "-";
+        m_file = m_owned ? std::fopen(target.c_str(), "w") : out;
         if (!m_file)
             return false;
         if (paced)
@@ -80,7 +82,7 @@ public:
         errno = 0;
         if (!m_error && std::fflush(m_file) != 0)
             fail();
-        if (m_file != stdout && std::fclose(m_file) != 0 && !m_error)
+        if (m_owned && std::fclose(m_file) != 0 && !m_error)
             fail();
         m_file = nullptr;
         return !m_error;
@@ -97,10 +99,13 @@ private:
     void fail()
     {
         m_error = errno != 0 ? errno : -1;
-        processCancellation().requestStop();
+        if (m_cancel)
+            m_cancel->requestStop();
     }
 
+    Cancellation *m_cancel;
     std::FILE *m_file = nullptr;
+    bool m_owned = false;
     std::unique_ptr<StreamTraceSink> m_sink;
     std::string m_name;
     int m_error = 0;
@@ -111,6 +116,13 @@ private:
 // its last message.
 struct Session
 {
+    explicit Session(const Context &context)
+        : context(context)
+        , trace(context.cancel)
+    {
+    }
+
+    const Context &context;
     SignalRequests signals;
     std::unique_ptr<PortAccess> port;
     TraceOutput trace;
@@ -121,31 +133,36 @@ struct Session
 // Tells the user, once per level, what a request is doing to the command.
 void announceRequest(Session &session)
 {
-    const Cancellation &cancel = processCancellation();
+    if (!session.context.cancel)
+        return;
+    const Cancellation &cancel = *session.context.cancel;
     const int level = static_cast<int>(cancel.level());
     if (cancel.lastSignal() == 0 || level <= session.announced)
         return;
     session.announced = level;
     const char *signal = SignalRequests::name(cancel.lastSignal());
+    std::FILE *err = session.context.err;
     if (level == 1)
-        std::fprintf(stderr,
+        std::fprintf(err,
                      "\nvextrel: %s: finishing the sequence under way with its pacing, then "
                      "stopping (interrupt again to stop at once)\n",
                      signal);
     else
-        std::fprintf(stderr, "\nvextrel: %s, a second request: stopping at once\n", signal);
+        std::fprintf(err, "\nvextrel: %s, a second request: stopping at once\n", signal);
 }
 
-std::optional<LinkOptions> readOptions(const std::vector<std::string> &args, const char *usage)
+std::optional<LinkOptions> readOptions(const std::vector<std::string> &args, const char *command,
+                                       const Context &context)
 {
+    const std::string usage = commandUsage(command);
     std::string error;
-    auto options = parseLinkOptions(args, std::getenv("VEXTREL_PORT"), error);
+    auto options = parseLinkOptions(args, context.portVariable, error);
     if (!options) {
-        std::fprintf(stderr, "vextrel: %s\n%s", error.c_str(), usage);
+        std::fprintf(context.err, "vextrel: %s\n%s", error.c_str(), usage.c_str());
         return std::nullopt;
     }
     if (options->operands.size() != 1) {
-        std::fputs(usage, stderr);
+        std::fputs(usage.c_str(), context.err);
         return std::nullopt;
     }
     return options;
@@ -154,19 +171,20 @@ std::optional<LinkOptions> readOptions(const std::vector<std::string> &args, con
 // Opens the port backend and the trace; prints why not and gives false.
 bool startSession(Session &session, const LinkOptions &options)
 {
+    std::FILE *err = session.context.err;
     std::string error;
     session.port = makePortAccess(options.port, &error);
     if (!session.port) {
-        std::fprintf(stderr, "vextrel: %s\n", error.c_str());
+        std::fprintf(err, "vextrel: %s\n", error.c_str());
         return false;
     }
-    if (!session.trace.open(options.trace, !options.fast)) {
-        std::fprintf(stderr, "vextrel: cannot write the trace to %s\n", options.trace.c_str());
+    if (!session.trace.open(options.trace, session.context.out, !options.fast)) {
+        std::fprintf(err, "vextrel: cannot write the trace to %s\n", options.trace.c_str());
         return false;
     }
     session.link = std::make_unique<KeyboardLink>(*session.port);
     session.link->setTrace(session.trace.sink());
-    session.link->setCancellation(&processCancellation());
+    session.link->setCancellation(session.context.cancel);
     const bool fast = options.fast;
     // Waits are never cut short: a request is looked at when each has run its course.
     session.link->setWaitStrategy([fast, &session](int ms) {
@@ -175,7 +193,7 @@ bool startSession(Session &session, const LinkOptions &options)
         announceRequest(session);
     });
 
-    std::fprintf(stderr, "%s%s\n", session.port->describe().c_str(),
+    std::fprintf(err, "%s%s\n", session.port->describe().c_str(),
                  fast ? " (--fast: waits are only recorded)" : "");
     return true;
 }
@@ -190,31 +208,32 @@ int finishSession(Session &session, const LinkOptions &options, Command command,
 {
     const Status status = command();
     const bool traceOk = session.trace.close();
-    const Cancellation &cancel = processCancellation();
+    const Context &context = session.context;
+    const bool cancelled = context.cancel && context.cancel->requested();
     const std::string outcome
         = status ? "the command had gone out completely: " + whole : status.describe();
 
-    if (session.trace.failed() && (!status || cancel.requested())) {
-        std::fprintf(stderr, "vextrel: the trace could not be written to %s (%s); %s\n",
+    if (session.trace.failed() && (!status || cancelled)) {
+        std::fprintf(context.err, "vextrel: the trace could not be written to %s (%s); %s\n",
                      session.trace.name().c_str(), session.trace.errorText().c_str(),
                      outcome.c_str());
         return ExitUserError;
     }
-    if (cancel.requested()) {
-        const char *cause
-            = cancel.lastSignal() ? SignalRequests::name(cancel.lastSignal()) : "a request";
-        std::fprintf(stderr, "vextrel: interrupted by %s; %s\n", cause, outcome.c_str());
+    if (cancelled) {
+        const int signal = context.cancel->lastSignal();
+        const char *cause = signal ? SignalRequests::name(signal) : "a request";
+        std::fprintf(context.err, "vextrel: interrupted by %s; %s\n", cause, outcome.c_str());
         return ExitUserError;
     }
     if (!status) {
-        std::fprintf(stderr, "vextrel: %s\n", status.describe().c_str());
+        std::fprintf(context.err, "vextrel: %s\n", status.describe().c_str());
         return ExitUserError;
     }
-    std::fprintf(stderr, "%s\n", done().c_str());
+    std::fprintf(context.err, "%s\n", done().c_str());
     if (options.show)
-        std::fputs(contents().c_str(), stdout);
+        std::fputs(contents().c_str(), context.out);
     if (!traceOk) {
-        std::fprintf(stderr, "vextrel: the trace could not be written completely to %s\n",
+        std::fprintf(context.err, "vextrel: the trace could not be written completely to %s\n",
                      session.trace.name().c_str());
         return ExitUserError;
     }
@@ -223,35 +242,30 @@ int finishSession(Session &session, const LinkOptions &options, Command command,
 
 } // namespace
 
-int runProgram(const std::vector<std::string> &args)
+int runProgram(const std::vector<std::string> &args, const Context &context)
 {
-    const auto options = readOptions(args, ProgramUsage);
+    const auto options = readOptions(args, "program", context);
     if (!options)
         return ExitUsage;
     const std::string &file = options->operands[0];
-    if (outputOverwritesInput(file, options->trace, "trace"))
+    if (outputOverwritesInput(file, options->trace, "trace", context))
         return ExitUserError;
 
     KeyTables tables;
-    if (const Status status = LoadTables(tables, programDirectory()); !status) {
-        std::fprintf(stderr, "vextrel: %s\n", status.describe().c_str());
+    if (!loadProgramTables(tables, context) || !readSettings(tables, file, context))
         return ExitUserError;
-    }
-    if (const Status status = ReadSettingsFile(tables, file); !status) {
-        std::fprintf(stderr, "%s\n", status.describe().c_str());
-        return ExitUserError;
-    }
 
-    Session session;
+    Session session(context);
     if (!startSession(session, *options))
         return ExitUserError;
 
-    ProgressMeter meter(stderr, programAllPlanMs(tables), isatty(fileno(stderr)) != 0,
+    const int errFd = fileno(context.err);
+    ProgressMeter meter(context.err, programAllPlanMs(tables), errFd >= 0 && isatty(errFd) != 0,
                         !options->fast);
     const auto start = std::chrono::steady_clock::now();
     auto run = [&] {
         const Status status
-            = session.link->ProgramAll(tables, [&](int value) { meter.update(value); });
+            = session.link->programAllPositions(tables, [&](int value) { meter.update(value); });
         meter.finish();
         return status;
     };
@@ -270,23 +284,24 @@ int runProgram(const std::vector<std::string> &args)
     return finishSession(session, *options, run, done, "every position was programmed", contents);
 }
 
-int runDelay(const std::vector<std::string> &args)
+int runDelay(const std::vector<std::string> &args, const Context &context)
 {
-    const auto options = readOptions(args, DelayUsage);
+    const auto options = readOptions(args, "delay", context);
     if (!options)
         return ExitUsage;
     const auto value = parseDecimal(options->operands[0], 0, 255);
     if (!value) {
-        std::fprintf(stderr, "vextrel: key delay must be a whole number from 0 to 255, not '%s'\n",
+        std::fprintf(context.err,
+                     "vextrel: key delay must be a whole number from 0 to 255, not '%s'\n",
                      options->operands[0].c_str());
         return ExitUserError;
     }
 
-    Session session;
+    Session session(context);
     if (!startSession(session, *options))
         return ExitUserError;
     return finishSession(
-        session, *options, [&] { return session.link->SetKeyDelay(*value); },
+        session, *options, [&] { return session.link->sendKeyDelay(*value); },
         [&] { return "Set OK! key delay " + std::to_string(*value); },
         "the key delay is set to " + std::to_string(*value),
         [&] { return static_cast<const EmulatedKeyboard &>(*session.port).describeContents(); });

@@ -4,7 +4,7 @@ namespace vextrel {
 
 std::string Status::describe() const
 {
-    if (ok)
+    if (m_ok)
         return "ok";
     std::string text;
     if (!file.empty()) {

@@ -13,25 +13,10 @@ KeyTables &appTables()
     return tables;
 }
 
-namespace {
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
-
 bool isHexByteEntry(std::string_view text)
 {
     text = trimBlanks(text);
-    return text.size() == 2 && hexDigit(text[0]) >= 0 && hexDigit(text[1]) >= 0;
+    return text.size() == 2 && hexDigitValue(text[0]) >= 0 && hexDigitValue(text[1]) >= 0;
 }
 
 std::uint8_t entryByte(std::string_view text)
@@ -39,9 +24,10 @@ std::uint8_t entryByte(std::string_view text)
     text = trimBlanks(text);
     unsigned value = 0;
     for (const char c : text) {
-        const int digit = hexDigit(c);
+        const int digit = hexDigitValue(c);
         if (digit < 0)
             break;
+        // Keep only what can reach the port, so long texts cannot overflow.
         value = ((value << 4) | static_cast<unsigned>(digit)) & 0xFFu;
     }
     return static_cast<std::uint8_t>(value);

@@ -6,58 +6,26 @@ namespace vextrel {
 
 namespace {
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 std::uint8_t codeByte(const KeyTables &tables, int codeIndex)
 {
-    return tableByte(entryAt(tables.MakeCodeKeyTable, codeIndex));
+    return entryByte(entryAt(tables.MakeCodeKeyTable, codeIndex));
 }
 
 std::uint8_t attrByte(const KeyTables &tables, int attrIndex)
 {
-    return tableByte(entryAt(tables.AttrKeyTable, attrIndex));
+    return entryByte(entryAt(tables.AttrKeyTable, attrIndex));
 }
 
 std::uint8_t matrixByte(const KeyTables &tables, int key)
 {
-    return tableByte(entryAt(tables.MatrixTable, key));
+    return entryByte(entryAt(tables.MatrixTable, key));
 }
 
 } // namespace
 
-std::uint8_t tableByte(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && isBlank(text[i]))
-        ++i;
-    unsigned value = 0;
-    for (; i < text.size(); ++i) {
-        const int digit = hexDigit(text[i]);
-        if (digit < 0)
-            break;
-        // Keep only what can reach the port, so long texts cannot overflow.
-        value = ((value << 4) | static_cast<unsigned>(digit)) & 0xFFu;
-    }
-    return static_cast<std::uint8_t>(value);
-}
-
 std::uint8_t lockNumberByte(int lock)
 {
-    return tableByte(std::to_string(lock));
+    return entryByte(std::to_string(lock));
 }
 
 std::vector<std::uint8_t> keyLockBytes(const KeyTables &tables, int lock, int codeIndex,

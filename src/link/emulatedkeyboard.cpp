@@ -1,7 +1,7 @@
 #include "link/emulatedkeyboard.h"
 
+#include "hardwareports.h"
 #include "link/commandbytes.h"
-#include "link/hardwareports.h"
 #include "link/trace.h"
 
 #include <cstdio>
@@ -16,7 +16,7 @@ std::string byteList(const std::vector<std::uint8_t> &bytes)
     for (const auto byte : bytes) {
         if (!text.empty())
             text += ' ';
-        text += hexByte(byte);
+        text += upperHex(byte);
     }
     return text;
 }
@@ -42,7 +42,7 @@ std::uint8_t EmulatedKeyboard::GetPortVal(std::uint16_t port)
 {
     std::uint8_t value = 0xFF; // what an unused port reads as
     if (!m_open)
-        note("read of port " + hexByte(port) + " without port access");
+        note("read of port " + upperHex(port) + " without port access");
     else if (port == MaskPort)
         value = m_mask;
     if (m_trace)
@@ -55,7 +55,7 @@ void EmulatedKeyboard::SetPortVal(std::uint16_t port, std::uint8_t value)
     if (m_trace)
         m_trace->event(traceOut(port, value));
     if (!m_open) {
-        note("write of " + hexByte(value) + " to port " + hexByte(port)
+        note("write of " + upperHex(value) + " to port " + upperHex(port)
              + " without port access, ignored");
         return;
     }
@@ -63,10 +63,10 @@ void EmulatedKeyboard::SetPortVal(std::uint16_t port, std::uint8_t value)
         m_mask = value;
     } else if (port == DataPort) {
         if (!(m_mask & Irq1Bit))
-            note("byte " + hexByte(value) + " sent while IRQ1 was not masked");
+            note("byte " + upperHex(value) + " sent while IRQ1 was not masked");
         receive(value);
     } else {
-        note("write of " + hexByte(value) + " to port " + hexByte(port) + " ignored");
+        note("write of " + upperHex(value) + " to port " + upperHex(port) + " ignored");
     }
 }
 
@@ -121,7 +121,7 @@ const std::map<std::uint8_t, std::vector<std::uint8_t>> &EmulatedKeyboard::strin
     return m_strings;
 }
 
-std::optional<std::uint8_t> EmulatedKeyboard::keyDelay() const
+std::optional<std::uint8_t> EmulatedKeyboard::heldKeyDelay() const
 {
     return m_keyDelay;
 }
@@ -167,7 +167,7 @@ void EmulatedKeyboard::startCommand(std::uint8_t byte)
         m_address.reset();
         return;
     default:
-        note("byte " + hexByte(byte) + " outside any command, ignored");
+        note("byte " + upperHex(byte) + " outside any command, ignored");
         return;
     }
     m_scanning = false; // the keyboard is being programmed until 0xF4
@@ -221,7 +221,7 @@ void EmulatedKeyboard::receive(std::uint8_t byte)
     case Phase::DelayEnd:
         m_phase = Phase::Idle;
         if (byte != ListEnd) {
-            note("key delay " + hexByte(m_pending[0]) + " not followed by 00, discarded");
+            note("key delay " + upperHex(m_pending[0]) + " not followed by 00, discarded");
             startCommand(byte);
             return;
         }
@@ -263,19 +263,19 @@ std::string EmulatedKeyboard::describeContents() const
     if (m_keys.empty())
         text += "keys: none programmed\n";
     for (const auto &[matrix, key] : m_keys) {
-        text += "matrix " + hexByte(matrix) + ": ";
+        text += "matrix " + upperHex(matrix) + ": ";
         if (key.isString)
-            text += "string " + hexByte(key.attr) + ": "
+            text += "string " + upperHex(key.attr) + ": "
                 + (key.codes.empty() ? std::string("(no codes)") : byteList(key.codes));
         else
-            text += "code " + hexByte(key.code) + " attribute " + hexByte(key.attr);
+            text += "code " + upperHex(key.code) + " attribute " + upperHex(key.attr);
         text += "\n";
     }
     if (m_locks.empty())
         text += "key-lock positions: none programmed\n";
     for (const auto &[lock, entry] : m_locks)
-        text += "lock " + hexByte(lock) + ": code " + hexByte(entry.code) + " attribute "
-            + hexByte(entry.attr) + "\n";
+        text += "lock " + upperHex(lock) + ": code " + upperHex(entry.code) + " attribute "
+            + upperHex(entry.attr) + "\n";
     for (const auto &problem : m_errors)
         text += "problem: " + problem + "\n";
     return text;

@@ -1,12 +1,12 @@
-#include "link/hardwareports.h"
+#include "hardwareports.h"
 
 #if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
 #define VEXTREL_PORT_IO 1
+#include "core/programfile.h"
+
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <sys/io.h>
-#include <system_error>
 #endif
 
 namespace vextrel {
@@ -14,11 +14,11 @@ namespace vextrel {
 namespace {
 
 #ifdef VEXTREL_PORT_IO
+// The program to grant the capability to, as the hint names it.
 std::string programPath()
 {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string("build/bin/vextrel") : exe.string();
+    const auto exe = programFile();
+    return exe.empty() ? std::string("build/bin/vextrel") : exe.string();
 }
 
 bool grant(std::uint16_t port, bool on)
@@ -32,15 +32,6 @@ bool grant(std::uint16_t port, bool on)
 HardwarePorts::~HardwarePorts()
 {
     ShutdownWinIo();
-}
-
-bool HardwarePorts::supported()
-{
-#ifdef VEXTREL_PORT_IO
-    return true;
-#else
-    return false;
-#endif
 }
 
 bool HardwarePorts::InitializeWinIo()

@@ -28,9 +28,6 @@ public:
     std::string describe() const override;
     bool isHardware() const override { return true; }
 
-    // True where this build can reach I/O ports at all.
-    static bool supported();
-
 private:
     bool m_open = false;
     std::string m_error;

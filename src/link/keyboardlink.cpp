@@ -1,5 +1,6 @@
 #include "link/keyboardlink.h"
 
+#include "core/programallscope.h"
 #include "link/cancellation.h"
 #include "link/commandbytes.h"
 #include "link/trace.h"
@@ -64,6 +65,8 @@ std::string capitalised(std::string text)
 
 const char CancelledBeforeStart[]
     = "nothing was sent to the keyboard: the command was cancelled before it started";
+const char CancelledRunBeforeStart[]
+    = "nothing was sent to the keyboard: the run was cancelled before it started";
 
 } // namespace
 
@@ -109,7 +112,7 @@ std::string cutShortAdvice(std::span<const std::uint8_t> bytes, std::size_t sent
     const bool stringFrame = bytes.size() > ListStart && bytes[0] == CmdAddress
         && bytes[2] == CmdKeyEntry && bytes[5] == CmdAddress && bytes[7] == CmdCodeList;
     if (stringFrame && sent >= ListStart && sent < bytes.size())
-        text += " The first run may also leave a key entry under matrix byte " + hexByte(bytes[6])
+        text += " The first run may also leave a key entry under matrix byte " + upperHex(bytes[6])
             + " (the string's number), which stays unless a key position uses that byte.";
     return text;
 }
@@ -288,7 +291,7 @@ KeyboardLink::FrameOutcome KeyboardLink::frame(std::span<const std::uint8_t> byt
     return outcome;
 }
 
-Status KeyboardLink::commandFrame(std::span<const std::uint8_t> bytes, bool keyDelay)
+Status KeyboardLink::sendFrame(std::span<const std::uint8_t> bytes, bool keyDelay)
 {
     const FrameOutcome outcome = frame(bytes);
     switch (outcome.kind) {
@@ -307,19 +310,25 @@ Status KeyboardLink::commandFrame(std::span<const std::uint8_t> bytes, bool keyD
     return linkFailure("the keyboard would misread the bytes sent: " + outcome.detail);
 }
 
-Status KeyboardLink::CommandFrame(std::span<const std::uint8_t> bytes)
+template<typename Command>
+Status KeyboardLink::exclusively(const Command &command, const char *cancelled)
 {
     if (m_busy)
         return refusedWhileBusy();
     if (stopRequested())
-        return linkFailure(CancelledBeforeStart);
+        return linkFailure(cancelled);
     Sequence sequence(m_busy);
-    return commandFrame(bytes, false);
+    return command();
+}
+
+Status KeyboardLink::CommandFrame(std::span<const std::uint8_t> bytes)
+{
+    return exclusively([&] { return sendFrame(bytes, false); }, CancelledBeforeStart);
 }
 
 Status KeyboardLink::confirmed(const KeyTables &tables, const std::string &message)
 {
-    if (tables.ProgramAllRunning || !m_confirm)
+    if (ProgramAllScope::running(tables) || !m_confirm)
         return Status::success();
     // A confirmation ending in "OK" must not be shown for bytes that cannot
     // be sent, so port access is checked first.
@@ -332,79 +341,62 @@ Status KeyboardLink::confirmed(const KeyTables &tables, const std::string &messa
     return Status::success();
 }
 
+Status KeyboardLink::confirmedFrame(const KeyTables &tables, const std::string &message,
+                                    std::span<const std::uint8_t> bytes)
+{
+    if (Status status = confirmed(tables, message); !status)
+        return status;
+    return sendFrame(bytes, false);
+}
+
 Status KeyboardLink::ProgramKeyLock(const KeyTables &tables, int lock, int codeIndex, int attrIndex)
 {
-    if (m_busy)
-        return refusedWhileBusy();
-    if (stopRequested())
-        return linkFailure(CancelledBeforeStart);
-    Sequence sequence(m_busy);
-    if (Status status = confirmed(tables, keyLockMessage(tables, lock, codeIndex, attrIndex));
-        !status)
-        return status;
-    return commandFrame(keyLockBytes(tables, lock, codeIndex, attrIndex), false);
+    return exclusively(
+        [&] {
+            return confirmedFrame(tables, keyLockMessage(tables, lock, codeIndex, attrIndex),
+                                  keyLockBytes(tables, lock, codeIndex, attrIndex));
+        },
+        CancelledBeforeStart);
 }
 
 Status KeyboardLink::ProgramSingleKey(const KeyTables &tables, int key, int codeIndex,
                                       int attrIndex)
 {
-    if (m_busy)
-        return refusedWhileBusy();
-    if (stopRequested())
-        return linkFailure(CancelledBeforeStart);
-    Sequence sequence(m_busy);
-    if (Status status = confirmed(tables, singleKeyMessage(tables, key, codeIndex, attrIndex));
-        !status)
-        return status;
-    return commandFrame(singleKeyBytes(tables, key, codeIndex, attrIndex), false);
+    return exclusively(
+        [&] {
+            return confirmedFrame(tables, singleKeyMessage(tables, key, codeIndex, attrIndex),
+                                  singleKeyBytes(tables, key, codeIndex, attrIndex));
+        },
+        CancelledBeforeStart);
 }
 
 Status KeyboardLink::ProgramStringKey(const KeyTables &tables, int key,
                                       const std::array<std::int16_t, 17> &codes)
 {
-    if (m_busy)
-        return refusedWhileBusy();
-    if (stopRequested())
-        return linkFailure(CancelledBeforeStart);
-    Sequence sequence(m_busy);
-    return commandFrame(stringKeyBytes(tables, key, codes), false);
+    return exclusively([&] { return sendFrame(stringKeyBytes(tables, key, codes), false); },
+                       CancelledBeforeStart);
 }
 
-Status KeyboardLink::SetKeyDelay(int value)
+Status KeyboardLink::sendKeyDelay(int value)
 {
     if (value < 0 || value > 255)
         return linkFailure("key delay " + std::to_string(value)
                            + " is outside 0 to 255; nothing was sent");
-    if (m_busy)
-        return refusedWhileBusy();
-    if (stopRequested())
-        return linkFailure(CancelledBeforeStart);
-    Sequence sequence(m_busy);
-    return commandFrame(keyDelayBytes(static_cast<std::uint8_t>(value)), true);
+    return exclusively(
+        [&] { return sendFrame(keyDelayBytes(static_cast<std::uint8_t>(value)), true); },
+        CancelledBeforeStart);
 }
 
-Status KeyboardLink::ProgramAll(KeyTables &tables, const ProgressCallback &progress,
-                                bool keepRunningFlag)
+Status KeyboardLink::programAllPositions(KeyTables &tables, const ProgressCallback &progress)
 {
-    if (m_busy)
-        return refusedWhileBusy();
-    const Status cancelled = linkFailure("nothing was sent to the keyboard: the run was "
-                                         "cancelled before it started");
-    if (stopRequested())
-        return cancelled;
-    Sequence sequence(m_busy);
+    return exclusively([&] { return wholeRun(tables, progress); }, CancelledRunBeforeStart);
+}
 
-    struct RunningFlag
-    {
-        bool &flag;
-        bool keep = false;
-        ~RunningFlag()
-        {
-            if (!keep)
-                flag = false;
-        }
-    } running {tables.ProgramAllRunning};
-    tables.ProgramAllRunning = true;
+// The run itself, as the one sequence under way.
+Status KeyboardLink::wholeRun(KeyTables &tables, const ProgressCallback &progress)
+{
+    const Status cancelled = linkFailure(CancelledRunBeforeStart);
+    const ProgramAllScope running(tables);
 
     // Refused access shows before the first wait, not 84 failures later.
     if (Status status = probeAccess(); !status)
@@ -472,7 +464,6 @@ Status KeyboardLink::ProgramAll(KeyTables &tables, const ProgressCallback &progr
         if (step == KeyCount)
             report(KeyCount + 1);
     }
-    running.keep = keepRunningFlag;
     return Status::success();
 }
 

@@ -15,7 +15,7 @@ std::string nameOf(const std::array<std::string, N> &bytes, const std::array<std
                    std::uint8_t byte)
 {
     for (std::size_t i = 0; i < N; ++i) {
-        if (!names[i].empty() && !bytes[i].empty() && tableByte(bytes[i]) == byte)
+        if (!names[i].empty() && !bytes[i].empty() && entryByte(bytes[i]) == byte)
             return names[i];
     }
     return "?";
@@ -34,12 +34,12 @@ std::string attrName(const KeyTables &tables, std::uint8_t byte)
 std::string describeKey(const KeyTables &tables, const EmulatedKey &key)
 {
     if (!key.isString)
-        return "single " + hexByte(key.code) + " " + hexByte(key.attr) + " ("
+        return "single " + upperHex(key.code) + " " + upperHex(key.attr) + " ("
             + codeName(tables, key.code) + ", " + attrName(tables, key.attr) + ")";
     std::string text = "string";
     std::string names;
     for (const auto code : key.codes) {
-        text += " " + hexByte(code);
+        text += " " + upperHex(code);
         names += (names.empty() ? "" : " ") + codeName(tables, code);
     }
     if (key.codes.empty())
@@ -54,10 +54,10 @@ std::string describeProgrammedKeyboard(const EmulatedKeyboard &keyboard, const K
     std::string text;
     std::set<std::uint8_t> usedMatrix;
     for (int key = 1; key <= KeyCount; ++key) {
-        const std::uint8_t matrix = tableByte(entryAt(tables.MatrixTable, key));
+        const std::uint8_t matrix = entryByte(entryAt(tables.MatrixTable, key));
         usedMatrix.insert(matrix);
         char head[32];
-        std::snprintf(head, sizeof head, "key %2d [%s] ", key, hexByte(matrix).c_str());
+        std::snprintf(head, sizeof head, "key %2d [%s] ", key, upperHex(matrix).c_str());
         text += head;
         const auto it = keyboard.keys().find(matrix);
         text += it == keyboard.keys().end() ? std::string("not programmed")
@@ -70,22 +70,22 @@ std::string describeProgrammedKeyboard(const EmulatedKeyboard &keyboard, const K
         if (it == keyboard.locks().end())
             text += "not programmed";
         else
-            text += "single " + hexByte(it->second.code) + " " + hexByte(it->second.attr) + " ("
+            text += "single " + upperHex(it->second.code) + " " + upperHex(it->second.attr) + " ("
                 + codeName(tables, it->second.code) + ", " + attrName(tables, it->second.attr)
                 + ")";
         text += "\n";
     }
-    const auto delay = keyboard.keyDelay();
+    const auto delay = keyboard.heldKeyDelay();
     text += "key delay " + (delay ? std::to_string(*delay) : std::string("not set")) + "\n";
     for (const auto &[matrix, key] : keyboard.keys()) {
         if (!usedMatrix.contains(matrix))
-            text += "matrix " + hexByte(matrix) + " (no key position) " + describeKey(tables, key)
+            text += "matrix " + upperHex(matrix) + " (no key position) " + describeKey(tables, key)
                 + "\n";
     }
     for (const auto &[lock, entry] : keyboard.locks()) {
         if (lock < lockNumberByte(1) || lock > lockNumberByte(LockCount))
-            text += "lock byte " + hexByte(lock) + " (no key-lock position) single "
-                + hexByte(entry.code) + " " + hexByte(entry.attr) + "\n";
+            text += "lock byte " + upperHex(lock) + " (no key-lock position) single "
+                + upperHex(entry.code) + " " + upperHex(entry.attr) + "\n";
     }
     if (!keyboard.scanningEnabled())
         text += "warning: the keyboard was left with scanning disabled\n";

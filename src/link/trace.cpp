@@ -1,5 +1,7 @@
 #include "link/trace.h"
 
+#include "core/numbers.h"
+
 namespace vextrel {
 
 namespace {
@@ -25,18 +27,9 @@ std::string portLine(const char *verb, std::uint16_t port, std::uint8_t value)
     return line;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
-std::string hexByte(unsigned value)
+std::string upperHex(unsigned value)
 {
     std::string text;
     appendHex2(text, value & 0xFFu);
@@ -63,11 +56,15 @@ bool parseDataOut(const std::string &line, std::uint8_t &value)
     static const std::string prefix = "out 60 ";
     if (line.size() != prefix.size() + 2 || line.compare(0, prefix.size(), prefix) != 0)
         return false;
-    const int high = hexValue(line[prefix.size()]);
-    const int low = hexValue(line[prefix.size() + 1]);
+    const int high = hexDigitValue(line[prefix.size()]);
+    const int low = hexDigitValue(line[prefix.size() + 1]);
     if (high < 0 || low < 0)
         return false;
-    value = static_cast<std::uint8_t>(high * 16 + low);
+    // Trace lines write their digits in upper case, and nothing else is one.
+    const auto byte = static_cast<std::uint8_t>(high * 16 + low);
+    if (line.compare(prefix.size(), 2, upperHex(byte)) != 0)
+        return false;
+    value = byte;
     return true;
 }
 

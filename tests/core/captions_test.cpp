@@ -9,12 +9,19 @@ namespace {
 
 struct CaptionCase
 {
+    const char *name;
     int code;
     int attr;
     bool isString;
     const char *key; // grid button
     const char *lock; // key-lock button
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const CaptionCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class ButtonCaptions : public ::testing::TestWithParam<CaptionCase>
 {
@@ -36,20 +43,23 @@ TEST_P(ButtonCaptions, FollowTheCaptionRule)
 
 INSTANTIATE_TEST_SUITE_P(
     Rule, ButtonCaptions,
-    ::testing::Values(CaptionCase {43, 0, false, "a", "a"},
-                      CaptionCase {43, 2, false, "A", "A"}, // shift state
-                      CaptionCase {22, 2, false, "&&", "&&"}, // shifted "7": escaped ampersand
-                      CaptionCase {22, 0, false, "7", "7"}, CaptionCase {53, 2, false, "\"", "\""},
-                      CaptionCase {67, 2, false, "|", "|"},
-                      CaptionCase {81, 0, false, "1\r(End)", "1(End)"}, // keys split, locks do not
-                      CaptionCase {88, 8, false, "Enter\r(pad)", "Enter(pad)"},
-                      CaptionCase {55, 0, false, "Shift(L)", "Shift(L)"},
-                      CaptionCase {55, 2, false, "Shift(L)", "Shift(L)"}, // not in the key rows
-                      CaptionCase {79, 0, false, "6\r(Right)", "6(Right)"},
-                      CaptionCase {43, 0, true, "String", "a"}, // a string shows "String"
-                      CaptionCase {124, 2, false, "", ""}, // empty name stays empty when shifted
-                      CaptionCase {500, 0, false, "", ""}, // outside the table: empty
-                      CaptionCase {-3, 0, false, "", ""}));
+    ::testing::Values(
+        CaptionCase {"PlainName", 43, 0, false, "a", "a"},
+        CaptionCase {"ShiftState", 43, 2, false, "A", "A"},
+        CaptionCase {"ShiftedSevenIsAnEscapedAmpersand", 22, 2, false, "&&", "&&"},
+        CaptionCase {"UnshiftedSeven", 22, 0, false, "7", "7"},
+        CaptionCase {"ShiftedApostrophe", 53, 2, false, "\"", "\""},
+        CaptionCase {"ShiftedBackslash", 67, 2, false, "|", "|"},
+        CaptionCase {"KeysSplitLocksDoNot", 81, 0, false, "1\r(End)", "1(End)"},
+        CaptionCase {"EnterPadSplitsAfterEnter", 88, 8, false, "Enter\r(pad)", "Enter(pad)"},
+        CaptionCase {"ModifierName", 55, 0, false, "Shift(L)", "Shift(L)"},
+        CaptionCase {"ShiftStateOutsideTheKeyRows", 55, 2, false, "Shift(L)", "Shift(L)"},
+        CaptionCase {"KeypadSix", 79, 0, false, "6\r(Right)", "6(Right)"},
+        CaptionCase {"StringShowsString", 43, 0, true, "String", "a"},
+        CaptionCase {"EmptyNameStaysEmptyWhenShifted", 124, 2, false, "", ""},
+        CaptionCase {"IndexAboveTheTable", 500, 0, false, "", ""},
+        CaptionCase {"NegativeIndex", -3, 0, false, "", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ButtonCaptions, SplitKeepsAtMostThirteenCharactersAfterTheBreak)
 {

@@ -93,7 +93,7 @@ TEST_F(BlankLines, TableFileTakesLittleMoreThanItsOwnSize)
     std::array<std::string, 201> table {};
     Status status;
     const std::size_t peak = peakDuring([&] { status = LoadTableFile(m_file, table); });
-    ASSERT_TRUE(status.ok) << status.describe();
+    ASSERT_TRUE(status) << status.describe();
     EXPECT_LT(peak, MaxReadBytes + MaxReadBytes / 16) << peak << " bytes at the peak";
 }
 
@@ -102,7 +102,7 @@ TEST_F(BlankLines, SettingsFileTakesLittleMoreThanItsOwnSize)
     KeyTables tables;
     Status status;
     const std::size_t peak = peakDuring([&] { status = ReadSettingsFile(tables, m_file); });
-    ASSERT_FALSE(status.ok);
+    ASSERT_FALSE(status);
     EXPECT_EQ(status.line, 1);
     EXPECT_LT(peak, MaxReadBytes + MaxReadBytes / 16) << peak << " bytes at the peak";
 }

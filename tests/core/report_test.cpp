@@ -106,10 +106,10 @@ TEST(SettingsReport, WriteReplacesTheFileAndFailsCleanly)
     test::TempDir dir;
     const KeyTables tables = test::loadedTables();
     const auto file = dir.write("report.txt", "old");
-    ASSERT_TRUE(WriteSettingsReport(tables, file).ok);
+    ASSERT_TRUE(WriteSettingsReport(tables, file));
     EXPECT_EQ(test::readAll(file), formatSettingsReport(tables));
     const Status status = WriteSettingsReport(tables, dir.path() / "missing" / "r.txt");
-    EXPECT_FALSE(status.ok);
+    EXPECT_FALSE(status);
     EXPECT_NE(status.describe().find("r.txt"), std::string::npos);
 }
 

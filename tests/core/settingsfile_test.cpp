@@ -46,11 +46,11 @@ TEST(SettingsFile, RoundTripKeepsEveryField)
     test::TempDir dir;
     const KeyTables written = variedTables();
     const auto file = dir.path() / "s.txt";
-    ASSERT_TRUE(WriteSettingsFile(written, file).ok);
+    ASSERT_TRUE(WriteSettingsFile(written, file));
 
     KeyTables read = test::loadedTables();
     const Status status = ReadSettingsFile(read, file);
-    ASSERT_TRUE(status.ok) << status.describe();
+    ASSERT_TRUE(status) << status.describe();
     for (int p = 1; p <= KeyCount; ++p)
         EXPECT_EQ(read.KeyTable[p], written.KeyTable[p]) << "key " << p;
     for (int i = 1; i <= LockCount; ++i) {
@@ -132,7 +132,7 @@ TEST(SettingsFile, AcceptsLenientNumbersBooleansAndLineFeeds)
 
     KeyTables tables = test::loadedTables();
     const Status status = ReadSettingsFile(tables, file);
-    ASSERT_TRUE(status.ok) << status.describe();
+    ASSERT_TRUE(status) << status.describe();
     const KeyDef &key = tables.KeyTable[1];
     EXPECT_EQ(key.KeyNo, 9); // stored as read; still position 1
     EXPECT_TRUE(key.IsString);
@@ -152,16 +152,23 @@ TEST(SettingsFile, IgnoresTheCodesLineOfKeyLocksAndLinesAfterTheLast)
     lines.push_back("trailing");
     test::TempDir dir;
     KeyTables tables = test::loadedTables();
-    EXPECT_TRUE(ReadSettingsFile(tables, dir.write("s.txt", join(lines))).ok);
+    EXPECT_TRUE(ReadSettingsFile(tables, dir.write("s.txt", join(lines))));
 }
 
 struct BrokenCase
 {
+    const char *name;
     int line; // 1-based line to replace, 0: truncate the file instead
     const char *text; // the new line, or for truncation the number of lines kept
     const char *reason; // part of the expected message
     int reportedLine;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const BrokenCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class BrokenSettings : public ::testing::TestWithParam<BrokenCase>
 {
@@ -181,7 +188,7 @@ TEST_P(BrokenSettings, NameFileAndLineAndLeaveTablesAlone)
     KeyTables tables = variedTables();
     const KeyTables before = tables;
     const Status status = ReadSettingsFile(tables, file);
-    ASSERT_FALSE(status.ok);
+    ASSERT_FALSE(status);
     EXPECT_EQ(status.line, c.reportedLine);
     const std::string text = status.describe();
     const std::string where = c.reportedLine > 0
@@ -197,23 +204,29 @@ TEST_P(BrokenSettings, NameFileAndLineAndLeaveTablesAlone)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, BrokenSettings,
-    ::testing::Values(BrokenCase {0, "503", "503 lines; 504 are needed", 503},
-                      BrokenCase {0, "0", "0 lines", 0}, BrokenCase {0, "100", "100 lines", 100},
-                      BrokenCase {1, "x12", "expected a key number", 1},
-                      BrokenCase {3, "", "expected a code index", 3},
-                      BrokenCase {4, "2.5", "expected a attribute index", 4},
-                      BrokenCase {9, "40000", "outside -32768 to 32767", 9},
-                      // However long: the same message as for any other large number.
-                      BrokenCase {1, " 1234567890123456789 ", "outside -32768 to 32767", 1},
-                      BrokenCase {3, "-99999999999999999999999999999999999999999",
-                                  "outside -32768 to 32767", 3},
-                      BrokenCase {8, "yes", "expected True or False", 8},
-                      BrokenCase {5, "1 2 3", "found 3 in", 5},
-                      BrokenCase {5, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "found more", 5},
-                      BrokenCase {5, "0 0 0 0 0 0 0  0 0 0 0 0 0 0 0 0", "code slot 8", 5},
-                      BrokenCase {11, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 x", "code slot 16", 11},
-                      BrokenCase {11, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 99999", "code slot 16", 11},
-                      BrokenCase {78 * 6 + 3, "lock", "expected a code index", 78 * 6 + 3}));
+    ::testing::Values(
+        BrokenCase {"OneLineShort", 0, "503", "503 lines; 504 are needed", 503},
+        BrokenCase {"Empty", 0, "0", "0 lines", 0},
+        BrokenCase {"EndsInTheKeys", 0, "100", "100 lines", 100},
+        BrokenCase {"KeyNumberNotANumber", 1, "x12", "expected a key number", 1},
+        BrokenCase {"CodeIndexEmpty", 3, "", "expected a code index", 3},
+        BrokenCase {"AttributeIndexAFraction", 4, "2.5", "expected a attribute index", 4},
+        BrokenCase {"NumberOutside16Bits", 9, "40000", "outside -32768 to 32767", 9},
+        // However long: the same message as for any other large number.
+        BrokenCase {"NineteenDigits", 1, " 1234567890123456789 ", "outside -32768 to 32767", 1},
+        BrokenCase {"FortyOneDigitsNegative", 3, "-99999999999999999999999999999999999999999",
+                    "outside -32768 to 32767", 3},
+        BrokenCase {"StringFlagNotABoolean", 8, "yes", "expected True or False", 8},
+        BrokenCase {"ThreeCodeSlots", 5, "1 2 3", "found 3 in", 5},
+        BrokenCase {"SeventeenCodeSlots", 5, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "found more", 5},
+        BrokenCase {"DoubleBlankBetweenSlots", 5, "0 0 0 0 0 0 0  0 0 0 0 0 0 0 0 0", "code slot 8",
+                    5},
+        BrokenCase {"LastSlotNotANumber", 11, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 x", "code slot 16",
+                    11},
+        BrokenCase {"LastSlotOutside16Bits", 11, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 99999",
+                    "code slot 16", 11},
+        BrokenCase {"LockCodeIndexAWord", 78 * 6 + 3, "lock", "expected a code index", 78 * 6 + 3}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, MessagesQuoteTheFileWithControlBytesEscaped)
 {
@@ -235,7 +248,7 @@ TEST(SettingsFile, MessagesQuoteTheFileWithControlBytesEscaped)
         lines[0] = c.line;
         KeyTables tables = test::loadedTables();
         const Status status = parseSettings(tables, join(lines), "bad.txt");
-        ASSERT_FALSE(status.ok);
+        ASSERT_FALSE(status);
         EXPECT_EQ(status.describe(), "bad.txt:1: expected a key number, found " + c.shown);
     }
 }
@@ -246,7 +259,7 @@ TEST(SettingsFile, LinesAfterTheLastRecordAreNotRead)
     // what follows the 504th line is never looked at, not even for its bytes.
     std::string bytes = join(defaultLines()) + std::string(1 << 20, '\n') + "\x1B\0junk";
     KeyTables tables = test::loadedTables();
-    EXPECT_TRUE(parseSettings(tables, bytes, "long.txt").ok);
+    EXPECT_TRUE(parseSettings(tables, bytes, "long.txt"));
 }
 
 TEST(SettingsFile, MissingFileIsAnError)
@@ -254,7 +267,7 @@ TEST(SettingsFile, MissingFileIsAnError)
     test::TempDir dir;
     KeyTables tables;
     const Status status = ReadSettingsFile(tables, dir.path() / "none.txt");
-    EXPECT_FALSE(status.ok);
+    EXPECT_FALSE(status);
     EXPECT_NE(status.describe().find("none.txt"), std::string::npos);
 }
 
@@ -275,7 +288,7 @@ TEST(SettingsFile, FailedWriteKeepsTheOldFile)
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_FALSE(status.ok);
+    EXPECT_FALSE(status);
     EXPECT_NE(status.describe().find("keep.txt"), std::string::npos) << status.describe();
     EXPECT_EQ(test::readAll(file), "old contents");
     // The temporary file is gone too.
@@ -288,7 +301,7 @@ TEST(SettingsFile, WriteIntoAMissingFolderFailsWithAMessage)
 {
     test::TempDir dir;
     const Status status = WriteSettingsFile(test::loadedTables(), dir.path() / "no" / "s.txt");
-    EXPECT_FALSE(status.ok);
+    EXPECT_FALSE(status);
     EXPECT_NE(status.describe().find("s.txt"), std::string::npos);
 }
 
@@ -296,7 +309,7 @@ TEST(SettingsFile, WriteOverAFolderFailsAndLeavesItAlone)
 {
     test::TempDir dir;
     std::filesystem::create_directory(dir.path() / "folder");
-    EXPECT_FALSE(WriteSettingsFile(test::loadedTables(), dir.path() / "folder").ok);
+    EXPECT_FALSE(WriteSettingsFile(test::loadedTables(), dir.path() / "folder"));
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "folder"));
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),

@@ -14,10 +14,17 @@ namespace {
 
 struct LineCase
 {
+    const char *name;
     const char *line;
     int index; // -1: not an entry
     const char *value;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const LineCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class TableLineRule : public ::testing::TestWithParam<LineCase>
 {
@@ -38,26 +45,28 @@ TEST_P(TableLineRule, CutsIndexAndValue)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, TableLineRule,
-    ::testing::Values(
-        LineCase {R"#(MakeCodeTable(55) = "Shift(L)")#", 55, "Shift(L)"},
-        LineCase {R"#(x(5) = " ")#", 5, " "}, // one blank stays one blank
-        LineCase {R"#(x(6) = "")#", 6, ""}, // empty quotes: empty value
-        LineCase {R"#(x(7) = "ab" )#", 7, "ab\""}, // only the last character is dropped
-        LineCase {R"#(x( 7 ) = "ab")#", 7, "ab"}, // blanks around the index
-        LineCase {R"#(x(7.5) = "ab")#", 8, "ab"}, // halves go to the even neighbour
-        LineCase {R"#(x(6.5) = "ab")#", 6, "ab"}, LineCase {R"#(x(2.4) = "ab")#", 2, "ab"},
-        LineCase {R"#(x(name) = "ab")#", -1, ""}, // a word is not an index
-        LineCase {R"#(x = "ab")#", -1, ""}, // no parentheses
-        LineCase {R"#(x)3( = "ab")#", -1, ""}, // closing before opening
-        LineCase {R"#(x() = "ab")#", -1, ""}, // nothing between them
-        LineCase {R"#(x(0x10) = "ab")#", -1, ""}, // no hexadecimal indices
-        LineCase {R"#(x(201) = "ab")#", -1, ""}, // outside 0..200
-        LineCase {R"#(x(-1) = "ab")#", -1, ""}, LineCase {"", -1, ""},
-        LineCase {R"#(x(9) = "a"b")#", 9, "a\"b"}, // inner quotes are kept
-        LineCase {R"#(x(9) = ")#", 9, ""}, // quote is the last character
-        LineCase {"x(9) = noquote", 9, "x(9) = noquot"}, // no quote: the line but its end
-        LineCase {R"#(7) = "ab")#", 7, "ab"} // no "(": the index starts at the line start
-        ));
+    ::testing::Values(LineCase {"ShippedForm", R"#(MakeCodeTable(55) = "Shift(L)")#", 55,
+                                "Shift(L)"},
+                      LineCase {"OneBlankStaysOneBlank", R"#(x(5) = " ")#", 5, " "},
+                      LineCase {"EmptyQuotesEmptyValue", R"#(x(6) = "")#", 6, ""},
+                      LineCase {"OnlyTheLastCharacterIsDropped", R"#(x(7) = "ab" )#", 7, "ab\""},
+                      LineCase {"BlanksAroundTheIndex", R"#(x( 7 ) = "ab")#", 7, "ab"},
+                      LineCase {"HalfUpToEven", R"#(x(7.5) = "ab")#", 8, "ab"},
+                      LineCase {"HalfDownToEven", R"#(x(6.5) = "ab")#", 6, "ab"},
+                      LineCase {"FractionRounded", R"#(x(2.4) = "ab")#", 2, "ab"},
+                      LineCase {"WordIsNoIndex", R"#(x(name) = "ab")#", -1, ""},
+                      LineCase {"NoParentheses", R"#(x = "ab")#", -1, ""},
+                      LineCase {"ClosingBeforeOpening", R"#(x)3( = "ab")#", -1, ""},
+                      LineCase {"NothingBetweenParentheses", R"#(x() = "ab")#", -1, ""},
+                      LineCase {"NoHexadecimalIndex", R"#(x(0x10) = "ab")#", -1, ""},
+                      LineCase {"IndexAboveTheTable", R"#(x(201) = "ab")#", -1, ""},
+                      LineCase {"NegativeIndex", R"#(x(-1) = "ab")#", -1, ""},
+                      LineCase {"EmptyLine", "", -1, ""},
+                      LineCase {"InnerQuotesKept", R"#(x(9) = "a"b")#", 9, "a\"b"},
+                      LineCase {"QuoteIsTheLastCharacter", R"#(x(9) = ")#", 9, ""},
+                      LineCase {"NoQuoteTheLineButItsEnd", "x(9) = noquote", 9, "x(9) = noquot"},
+                      LineCase {"NoOpeningIndexAtTheStart", R"#(7) = "ab")#", 7, "ab"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(LoadTableFile, FillsNamedEntriesKeepsOthersAndLaterLineWins)
 {
@@ -68,7 +77,7 @@ TEST(LoadTableFile, FillsNamedEntriesKeepsOthersAndLaterLineWins)
                                 R"#(T(2) = "second")#", R"#(T(31) = "too far")#"}));
     std::array<std::string, 31> table {};
     table[3] = "kept";
-    ASSERT_TRUE(LoadTableFile(file, table).ok);
+    ASSERT_TRUE(LoadTableFile(file, table));
     EXPECT_EQ(table[1], "one");
     EXPECT_EQ(table[2], "second");
     EXPECT_EQ(table[3], "kept");
@@ -80,7 +89,7 @@ TEST(LoadTableFile, ReadsBareLineFeedsAndALastLineWithoutEnd)
     test::TempDir dir;
     const auto file = dir.write("t.txt", "T(1) = \"one\"\nT(2) = \"two\"");
     std::array<std::string, 5> table {};
-    ASSERT_TRUE(LoadTableFile(file, table).ok);
+    ASSERT_TRUE(LoadTableFile(file, table));
     EXPECT_EQ(table[1], "one");
     EXPECT_EQ(table[2], "two");
 }
@@ -90,7 +99,7 @@ TEST(LoadTableFile, MissingFileIsNamedInTheError)
     test::TempDir dir;
     std::array<std::string, 5> table {};
     const Status status = LoadTableFile(dir.path() / "attr.txt", table);
-    EXPECT_FALSE(status.ok);
+    EXPECT_FALSE(status);
     EXPECT_NE(status.describe().find("attr.txt"), std::string::npos) << status.describe();
 }
 

@@ -97,7 +97,7 @@ TEST(LoadTables, CaptionsAreBuiltInWhateverTheFilesHold)
     std::filesystem::copy_file(std::filesystem::path(VEXTREL_DATA_DIR) / DefaultSettingsFile,
                                dir.path() / DefaultSettingsFile);
     KeyTables tables;
-    ASSERT_TRUE(LoadTables(tables, dir.path()).ok);
+    ASSERT_TRUE(LoadTables(tables, dir.path()));
     EXPECT_EQ(tables.KeyCaptions[0], "NULL");
     EXPECT_EQ(tables.KeyCaptions[22], "7(&&)");
     EXPECT_EQ(tables.KeyCaptions[53], "'(\")");
@@ -138,9 +138,55 @@ TEST(LoadTables, AMissingFileIsNamed)
         }
         KeyTables tables;
         const Status status = LoadTables(tables, dir.path());
-        EXPECT_FALSE(status.ok) << missing;
+        EXPECT_FALSE(status) << missing;
         EXPECT_NE(status.describe().find(missing), std::string::npos) << status.describe();
     }
+}
+
+struct ByteCase
+{
+    const char *name;
+    const char *text;
+    std::uint8_t expected;
+};
+
+// Test names show the case, not its bytes.
+void PrintTo(const ByteCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+// The one rule by which a byte entry is read, for the keyboard and for the
+// settings check alike.
+class EntryByteTest : public ::testing::TestWithParam<ByteCase>
+{
+};
+
+TEST_P(EntryByteTest, ReadsTheEntryAsDocumented)
+{
+    EXPECT_EQ(entryByte(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, EntryByteTest,
+    ::testing::Values(
+        ByteCase {"UpperCase", "1C", 0x1C}, ByteCase {"LowerCase", "7c", 0x7C},
+        ByteCase {"Zero", "00", 0x00}, ByteCase {"FF", "FF", 0xFF},
+        ByteCase {"EmptyEntry", "", 0x00}, ByteCase {"OneDigit", "5", 0x05},
+        ByteCase {"BlanksAround", " 1C ", 0x1C}, ByteCase {"TabBeforeQuoteAfter", "\t1C\"", 0x1C},
+        ByteCase {"OnlyTheLowEightBitsReachThePort", "123", 0x23},
+        ByteCase {"LongTextNeverOverflows", "FFFFFFFFFFFFFFFFFFFF1C", 0x1C},
+        ByteCase {"StopsAtTheFirstNonDigit", "1G", 0x01}, ByteCase {"NoLeadingDigit", "G1", 0x00},
+        ByteCase {"CPrefixIsNoDigit", "0x1C", 0x00}, ByteCase {"MinusIsNoDigit", "-1", 0x00},
+        ByteCase {"HighBytes", "\xff\xfe", 0x00}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(EntryByte, NeverReadsPastTheText)
+{
+    // A view into a longer buffer: the digits after it must not be read.
+    const char buffer[] = "1C99";
+    EXPECT_EQ(entryByte(std::string_view(buffer, 1)), 0x01);
+    EXPECT_EQ(entryByte(std::string_view(buffer, 0)), 0x00);
 }
 
 TEST(EntryAt, OutsideTheTableIsEmpty)

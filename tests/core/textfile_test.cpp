@@ -75,7 +75,7 @@ std::string runAsOrdinaryUser(const std::function<std::string()> &body)
 
 std::string outcome(const Status &status)
 {
-    return status.ok ? std::string("ok") : "failed: " + status.describe();
+    return status ? std::string("ok") : "failed: " + status.describe();
 }
 
 // --- replacing a file -----------------------------------------------------
@@ -109,7 +109,7 @@ TEST_P(SymbolicLinkTarget, ReplacesTheFileAndKeepsTheLink)
         fs::create_symlink(to, dir.path() / link);
 
     const Status status = writeFileAtomically(dir.path() / c.written, "new contents");
-    ASSERT_TRUE(status.ok) << status.describe();
+    ASSERT_TRUE(status) << status.describe();
     EXPECT_EQ(test::readAll(dir.path() / c.target), "new contents");
     for (const auto &[link, to] : c.links) {
         EXPECT_TRUE(fs::is_symlink(dir.path() / link)) << link;
@@ -143,7 +143,7 @@ TEST(FileReplacement, AbsoluteLinkIsFollowed)
     test::TempDir dir;
     const auto file = dir.write("file.txt", "old");
     fs::create_symlink(file, dir.path() / "link");
-    ASSERT_TRUE(writeFileAtomically(dir.path() / "link", "new").ok);
+    ASSERT_TRUE(writeFileAtomically(dir.path() / "link", "new"));
     EXPECT_EQ(test::readAll(file), "new");
     EXPECT_TRUE(fs::is_symlink(dir.path() / "link"));
 }
@@ -154,7 +154,7 @@ TEST(FileReplacement, LinkLoopIsRefused)
     fs::create_symlink("b", dir.path() / "a");
     fs::create_symlink("a", dir.path() / "b");
     const Status status = writeFileAtomically(dir.path() / "a", "new");
-    EXPECT_FALSE(status.ok);
+    EXPECT_FALSE(status);
     EXPECT_TRUE(fs::is_symlink(dir.path() / "a"));
     EXPECT_EQ(entriesIn(dir.path()), 2u);
 }
@@ -188,7 +188,7 @@ TEST(FileReplacement, DevicesAreWrittenIntoAndStayDevices)
     for (const auto &c : cases) {
         ASSERT_FALSE(c.path.empty()) << "cannot make a device node";
         const Status status = writeFileAtomically(c.path, "bytes");
-        EXPECT_EQ(status.ok, c.ok) << c.path << ": " << status.describe();
+        EXPECT_EQ(static_cast<bool>(status), c.ok) << c.path << ": " << status.describe();
         EXPECT_NE(status.describe().find(c.message), std::string::npos) << status.describe();
         EXPECT_TRUE(S_ISCHR(statOf(c.path).st_mode)) << c.path;
     }
@@ -225,7 +225,7 @@ TEST(FileReplacement, NamedPipeIsWrittenIntoWhileItsReaderReads)
     drain.join();
     ::close(reader);
 
-    ASSERT_TRUE(status.ok) << status.describe();
+    ASSERT_TRUE(status) << status.describe();
     EXPECT_TRUE(received == bytes) << received.size() << " bytes received";
     EXPECT_TRUE(S_ISFIFO(statOf(fifo).st_mode));
     EXPECT_EQ(entriesIn(dir.path()), 1u);
@@ -250,7 +250,7 @@ TEST(FileReplacement, PipeWithoutReaderFailsWithoutEndingTheProgram)
     const bool signalLeft = sigismember(&pending, SIGPIPE) == 1;
     std::signal(SIGPIPE, oldHandler);
 
-    EXPECT_FALSE(status.ok);
+    EXPECT_FALSE(status);
     EXPECT_NE(status.describe().find("Broken pipe"), std::string::npos) << status.describe();
     EXPECT_FALSE(signalLeft);
 }
@@ -307,16 +307,16 @@ TEST_P(ReplacementModes, TemporaryIsPrivateThenTakesTheOldModeAndOwner)
 
     FileReplacement replacement(file);
     const Status opened = replacement.open();
-    ASSERT_TRUE(opened.ok) << opened.describe();
+    ASSERT_TRUE(opened) << opened.describe();
     ASSERT_FALSE(replacement.writesDirectly());
     const auto temporary = replacement.temporaryPath();
     EXPECT_EQ(temporary.parent_path(), file.parent_path());
     // While it is written, nobody but the owner can read the new contents.
     EXPECT_EQ(statOf(temporary).st_mode & 07777, 0600u);
-    ASSERT_TRUE(replacement.write("new").ok);
+    ASSERT_TRUE(replacement.write("new"));
     const Status committed = replacement.commit();
     ::umask(oldMask);
-    ASSERT_TRUE(committed.ok) << committed.describe();
+    ASSERT_TRUE(committed) << committed.describe();
 
     EXPECT_EQ(test::readAll(file), "new");
     const struct stat info = statOf(file);
@@ -344,15 +344,15 @@ TEST(FileReplacement, CancelledOrAbandonedReplacementLeavesNothing)
     const auto file = dir.write("keep.txt", "old");
     {
         FileReplacement replacement(file);
-        ASSERT_TRUE(replacement.open().ok);
-        ASSERT_TRUE(replacement.write("half").ok);
+        ASSERT_TRUE(replacement.open());
+        ASSERT_TRUE(replacement.write("half"));
         replacement.cancel();
         EXPECT_TRUE(replacement.temporaryPath().empty());
     }
     {
         FileReplacement abandoned(file);
-        ASSERT_TRUE(abandoned.open().ok);
-        ASSERT_TRUE(abandoned.write("half").ok);
+        ASSERT_TRUE(abandoned.open());
+        ASSERT_TRUE(abandoned.write("half"));
     }
     EXPECT_EQ(test::readAll(file), "old");
     EXPECT_EQ(entriesIn(dir.path()), 1u);
@@ -378,12 +378,12 @@ TEST(FileReplacement, WritePastTheFileSizeLimitFailsAndLeavesNoTemporary)
     std::signal(SIGXFSZ, oldHandler);
 
     for (const Status &status : {replaced, created}) {
-        EXPECT_FALSE(status.ok);
+        EXPECT_FALSE(status);
         EXPECT_NE(status.describe().find("File too large"), std::string::npos) << status.describe();
         EXPECT_NE(status.describe().find("file-size limit of 100 bytes"), std::string::npos)
             << status.describe();
     }
-    EXPECT_TRUE(fits.ok) << fits.describe();
+    EXPECT_TRUE(fits) << fits.describe();
     EXPECT_EQ(test::readAll(file), "old contents");
     EXPECT_EQ(entriesIn(dir.path()), 2u); // keep.txt and fits.txt
 }
@@ -423,11 +423,11 @@ TEST(ReadFileBytes, RefusesAtOnceWhatIsNotASmallRegularFile)
         std::string bytes = "previous";
         const Status status = readFileBytes(c.path, bytes);
         if (!c.message) {
-            ASSERT_TRUE(status.ok) << status.describe();
+            ASSERT_TRUE(status) << status.describe();
             EXPECT_EQ(bytes.size(), MaxReadBytes);
             continue;
         }
-        EXPECT_FALSE(status.ok) << c.path;
+        EXPECT_FALSE(status) << c.path;
         EXPECT_EQ(status.file, c.path.string());
         EXPECT_NE(status.message.find(c.message), std::string::npos) << status.message;
     }

@@ -13,7 +13,7 @@ namespace vextrel {
 void PrintTo(const Description &d, std::ostream *out)
 {
     static const char *const boxes[] = {"Hide", "Show", "Keep"};
-    *out << "{text1 \"" << d.text1 << "\", " << boxes[static_cast<int>(d.tokenBox)]
+    *out << "{plainText \"" << d.plainText << "\", " << boxes[static_cast<int>(d.tokenBox)]
          << ", tokenText \"" << d.tokenText << "\"}";
 }
 
@@ -267,10 +267,10 @@ TEST(Descriptions, PadTokenTextToOneHundredCharacters)
     def.Codes.fill(109);
     t.KeyTable[1] = def;
     EXPECT_EQ(describeKey(t, 1).tokenText.size(), 100u);
-    EXPECT_EQ(describeKey(t, 1).text1.size(), 96u);
+    EXPECT_EQ(describeKey(t, 1).plainText.size(), 96u);
     def.Codes.fill(117);
     t.KeyTable[1] = def;
-    EXPECT_EQ(describeKey(t, 1).tokenText, describeKey(t, 1).text1);
+    EXPECT_EQ(describeKey(t, 1).tokenText, describeKey(t, 1).plainText);
     EXPECT_EQ(describeKey(t, 1).tokenText.size(), 512u);
     EXPECT_EQ(describeKey(t, 1).tokenText.front(), 'I');
 }
@@ -280,9 +280,9 @@ TEST(Descriptions, StartEveryStringWithShiftReleased)
     KeyTables t = shipped();
     t.KeyTable[1] = stringDef({55, 43}); // leaves Shift down
     t.KeyTable[2] = stringDef({43, 16});
-    EXPECT_EQ(describeKey(t, 1).text1, "ShiftL{ <A> ");
-    EXPECT_EQ(describeKey(t, 2).text1, "a 1 ");
-    EXPECT_EQ(describeKey(t, 1).text1, "ShiftL{ <A> ");
+    EXPECT_EQ(describeKey(t, 1).plainText, "ShiftL{ <A> ");
+    EXPECT_EQ(describeKey(t, 2).plainText, "a 1 ");
+    EXPECT_EQ(describeKey(t, 1).plainText, "ShiftL{ <A> ");
 }
 
 TEST(Descriptions, OfLockPositions)
@@ -291,7 +291,7 @@ TEST(Descriptions, OfLockPositions)
     struct Case
     {
         KeyDef def;
-        const char *text1;
+        const char *plainText;
     };
     KeyDef asString = stringDef({55, 43});
     asString.CodeIndex = 60;
@@ -307,7 +307,7 @@ TEST(Descriptions, OfLockPositions)
     KeyTables t = shipped();
     for (const Case &c : cases) {
         t.LockTable[4] = c.def;
-        EXPECT_EQ(describeLock(t, 4), (Description {c.text1, Box::Hide, ""})) << c.text1;
+        EXPECT_EQ(describeLock(t, 4), (Description {c.plainText, Box::Hide, ""})) << c.plainText;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "link/commandbytes.h"
 #include "link/keyboardlink.h"
 
+#include "core/programallscope.h"
 #include "core/settingsfile.h"
 #include "linktestutil.h"
 
@@ -159,7 +160,7 @@ const EmulatedKeyboard &priorKeyboard()
     static const EmulatedKeyboard keyboard = [] {
         test::LinkHarness h;
         KeyTables prior = priorTables();
-        EXPECT_TRUE(h.link.ProgramAll(prior, {}));
+        EXPECT_TRUE(h.link.programAllPositions(prior, {}));
         return h.keyboard;
     }();
     return keyboard;
@@ -182,7 +183,7 @@ struct Rig : test::LinkHarness
         onWait = {};
         link.setTrace(nullptr);
         KeyTables tables = targetTables();
-        const Status status = link.ProgramAll(tables, {});
+        const Status status = link.programAllPositions(tables, {});
         link.setTrace(&trace);
         return status;
     }
@@ -205,7 +206,7 @@ const CleanRun &cleanRun()
     static const CleanRun clean = [] {
         Rig rig;
         KeyTables tables = targetTables();
-        EXPECT_TRUE(rig.link.ProgramAll(tables, {}));
+        EXPECT_TRUE(rig.link.programAllPositions(tables, {}));
         CleanRun run {
             rig.trace.lines, {}, rig.keyboard.keys(), rig.keyboard.locks(), rig.keyboard.strings()};
         for (std::size_t k = 0; k < run.trace.size(); ++k) {
@@ -248,7 +249,7 @@ TEST(InterruptedRun, FirstRequestAtAnyWaitFinishesTheSequenceThenTheNextRunIsExa
                 rig.cancel.request();
         };
         KeyTables tables = targetTables();
-        const Status status = rig.link.ProgramAll(tables, {});
+        const Status status = rig.link.programAllPositions(tables, {});
 
         // Byte for byte the run nobody interrupted, up to the end of the
         // sequence under way, and nothing after it.
@@ -271,7 +272,7 @@ TEST(InterruptedRun, FirstRequestAtAnyWaitFinishesTheSequenceThenTheNextRunIsExa
         EXPECT_EQ(rig.keyboard.maskRegister(), 0xB8);
         EXPECT_TRUE(rig.keyboard.scanningEnabled());
         EXPECT_FALSE(rig.keyboard.commandPending());
-        EXPECT_FALSE(tables.ProgramAllRunning);
+        EXPECT_FALSE(ProgramAllScope::running(tables));
         EXPECT_FALSE(rig.link.busy());
 
         // One more run programs every position exactly.
@@ -302,7 +303,7 @@ TEST(InterruptedRun, SecondRequestStopsAfterTheWaitAndTheAdviceRecovers)
             }
         };
         KeyTables tables = targetTables();
-        const Status status = rig.link.ProgramAll(tables, {});
+        const Status status = rig.link.programAllPositions(tables, {});
 
         // Inside a sequence with bytes still to come: the wait ends, then
         // only 0xF4 and the mask. Anywhere else it stops as for one request.
@@ -371,27 +372,31 @@ void PrintTo(const CommandCase &c, std::ostream *out)
     *out << c.name;
 }
 
+// The bytes are written out as the shipped tables give them: key 27 at
+// matrix byte 1A, code 43 "1C", attribute 2 "02"; key 1 a string of codes 22
+// to 37 at matrix byte 18.
 std::vector<CommandCase> commandCases()
 {
-    const KeyTables &t = targetTables();
     return {
-        {"KeyDelay", [](KeyboardLink &l, const KeyTables &) { return l.SetKeyDelay(90); },
-         keyDelayBytes(90), HalfSentKeyDelayAdvice},
+        {"KeyDelay", [](KeyboardLink &l, const KeyTables &) { return l.sendKeyDelay(90); },
+         Bytes {0xEA, 0x81, 0xE8, 0x5A, 0x00}, HalfSentKeyDelayAdvice},
         {"SingleKey",
          [](KeyboardLink &l, const KeyTables &tables) {
              return l.ProgramSingleKey(tables, 27, 43, 2);
          },
-         singleKeyBytes(t, 27, 43, 2), HalfSentRunAdvice},
+         Bytes {0xEA, 0x1A, 0xE9, 0x1C, 0x02}, HalfSentRunAdvice},
         {"StringKey",
          [](KeyboardLink &l, const KeyTables &tables) {
              return l.ProgramStringKey(tables, 1, tables.KeyTable[1].Codes);
          },
-         stringKeyBytes(t, 1, t.KeyTable[1].Codes), HalfSentRunAdvice},
+         Bytes {0xEA, 0x18, 0xE9, 0x00, 0x01, 0xEA, 0x01, 0xE8, 0x3D, 0x3E, 0x46, 0x45, 0x4E,
+                0x55, 0x66, 0x0D, 0x15, 0x1D, 0x24, 0x2D, 0x2C, 0x35, 0x3C, 0x43, 0x00},
+         HalfSentRunAdvice},
         {"KeyLock",
          [](KeyboardLink &l, const KeyTables &tables) {
              return l.ProgramKeyLock(tables, 3, 43, 2);
          },
-         keyLockBytes(t, 3, 43, 2), HalfSentRunAdvice},
+         Bytes {0xEB, 0x03, 0x1C, 0x02}, HalfSentRunAdvice},
         {"CommandFrame",
          [](KeyboardLink &l, const KeyTables &) {
              return l.CommandFrame(Bytes {0xEA, 0x18, 0xE9, 0x1C, 0x00});
@@ -476,7 +481,7 @@ TEST_P(CommandCancelTest, SecondRequestCutsItShortAndSendingItTwiceRecovers)
         h.onWait = {};
         (void)c.run(h.link, tables); // may be misread
         ASSERT_TRUE(c.run(h.link, tables));
-        EXPECT_EQ(h.keyboard.keyDelay(), reference.keyboard.keyDelay());
+        EXPECT_EQ(h.keyboard.heldKeyDelay(), reference.keyboard.heldKeyDelay());
         EXPECT_EQ(h.keyboard.keys(), reference.keyboard.keys());
         EXPECT_EQ(h.keyboard.strings(), reference.keyboard.strings());
     }
@@ -516,7 +521,7 @@ TEST(Misread, HalfSentCommandIsNeverReportedAsASuccess)
             throw std::runtime_error("gone");
     };
     KeyTables tables = targetTables();
-    EXPECT_THROW(rig.link.ProgramAll(tables, {}), std::runtime_error);
+    EXPECT_THROW(rig.link.programAllPositions(tables, {}), std::runtime_error);
     EXPECT_TRUE(rig.keyboard.commandPending());
 
     const Status status = rig.runAgain();
@@ -549,7 +554,7 @@ TEST(Misread, EachCommandFailsWhenTheKeyboardWouldMisreadItsBytes)
         << single.message;
 
     test::LinkHarness run;
-    const Status status = run.link.ProgramAll(tables, {});
+    const Status status = run.link.programAllPositions(tables, {});
     EXPECT_EQ(status.message.rfind("key 5: the keyboard would misread its bytes (byte ", 0), 0u)
         << status.message;
     EXPECT_NE(status.message.find("Keys 1 to 4 were programmed, key 5 misread; keys 6 to 78 and "
@@ -595,7 +600,7 @@ TEST(RunMessages, SayWhichPositionsWentOut)
                 cancel.requestStop();
         };
         KeyTables tables = targetTables();
-        EXPECT_EQ(h.link.ProgramAll(tables, {}).message, c.message);
+        EXPECT_EQ(h.link.programAllPositions(tables, {}).message, c.message);
     }
 }
 
@@ -604,7 +609,7 @@ TEST(RunMessages, RefusedAccessSaysOnlyThatNothingWasSent)
     test::LinkHarness h;
     h.keyboard.setAccessDenied(true, "grant access with setcap");
     KeyTables tables = targetTables();
-    const Status status = h.link.ProgramAll(tables, {});
+    const Status status = h.link.programAllPositions(tables, {});
     EXPECT_EQ(status.message, "nothing was sent to the keyboard: grant access with setcap");
 }
 

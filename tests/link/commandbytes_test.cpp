@@ -9,55 +9,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct ByteCase
-{
-    const char *text;
-    std::uint8_t expected;
-};
-
-// Test names show the case, not its bytes.
-void PrintTo(const ByteCase &c, std::ostream *out)
-{
-    *out << '"' << c.text << '"';
-}
-
-class TableByteTest : public ::testing::TestWithParam<ByteCase>
-{
-};
-
-TEST_P(TableByteTest, ReadsTheEntryAsDocumented)
-{
-    EXPECT_EQ(tableByte(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
-}
-
-// The settings check names the byte an entry goes out as; it must be the byte sent.
-TEST_P(TableByteTest, TheSettingsCheckNamesTheByteSent)
-{
-    EXPECT_EQ(entryByte(GetParam().text), tableByte(GetParam().text))
-        << '"' << GetParam().text << '"';
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Entries, TableByteTest,
-    ::testing::Values(ByteCase {"1C", 0x1C}, ByteCase {"7c", 0x7C}, ByteCase {"00", 0x00},
-                      ByteCase {"FF", 0xFF}, ByteCase {"", 0x00}, // empty entry
-                      ByteCase {"5", 0x05}, // one digit
-                      ByteCase {" 1C ", 0x1C}, // blanks around it
-                      ByteCase {"\t1C\"", 0x1C},
-                      ByteCase {"123", 0x23}, // only the low 8 bits reach the port
-                      ByteCase {"FFFFFFFFFFFFFFFFFFFF1C", 0x1C}, // long texts never overflow
-                      ByteCase {"1G", 0x01}, // stops at the first non-digit
-                      ByteCase {"G1", 0x00}, ByteCase {"0x1C", 0x00}, ByteCase {"-1", 0x00},
-                      ByteCase {"\xff\xfe", 0x00}));
-
-TEST(TableByte, NeverReadsPastTheText)
-{
-    // A view into a longer buffer: the digits after it must not be read.
-    const char buffer[] = "1C99";
-    EXPECT_EQ(tableByte(std::string_view(buffer, 1)), 0x01);
-    EXPECT_EQ(tableByte(std::string_view(buffer, 0)), 0x00);
-}
-
 TEST(LockNumberByte, DecimalDigitsReadAsHex)
 {
     for (int lock = 1; lock <= 6; ++lock)

@@ -26,7 +26,7 @@ TEST(EmulatedKeyboard, StartsIdleWithIrq1Unmasked)
     EXPECT_EQ(keyboard.maskRegister() & 0x02, 0);
     EXPECT_TRUE(keyboard.keys().empty());
     EXPECT_TRUE(keyboard.locks().empty());
-    EXPECT_FALSE(keyboard.keyDelay());
+    EXPECT_FALSE(keyboard.heldKeyDelay());
     EXPECT_TRUE(keyboard.scanningEnabled());
     EXPECT_FALSE(keyboard.isHardware());
     EXPECT_EQ(keyboard.describe(), "Emulated keyboard: nothing is sent to hardware");
@@ -53,7 +53,7 @@ TEST(EmulatedKeyboard, DecodesEachCommand)
     EXPECT_EQ(keyboard.keys().at(0x1A), (EmulatedKey {false, 0x1C, 0x02, {}}));
     EXPECT_EQ(keyboard.keys().at(0x18), (EmulatedKey {true, 0x00, 0x01, {0x12, 0x1C, 0x99}}));
     EXPECT_EQ(keyboard.locks().at(0x06), (EmulatedLock {0x1C, 0x02}));
-    EXPECT_EQ(keyboard.keyDelay(), 0);
+    EXPECT_EQ(keyboard.heldKeyDelay(), 0);
     EXPECT_EQ(keyboard.keys().size(), 2u);
     EXPECT_TRUE(keyboard.protocolErrors().empty());
     EXPECT_TRUE(keyboard.scanningEnabled());

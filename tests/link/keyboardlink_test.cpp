@@ -1,5 +1,6 @@
 #include "link/keyboardlink.h"
 
+#include "core/programallscope.h"
 #include "link/commandbytes.h"
 #include "linktestutil.h"
 
@@ -107,10 +108,10 @@ TEST(KeyboardLink, KeyDelayCommand)
 {
     for (const int value : {0, 1, 40, 90, 255}) {
         LinkHarness h;
-        ASSERT_TRUE(h.link.SetKeyDelay(value));
+        ASSERT_TRUE(h.link.sendKeyDelay(value));
         EXPECT_EQ(h.trace.lines,
                   frameTrace(0xB8, {0xEA, 0x81, 0xE8, static_cast<std::uint8_t>(value), 0x00}));
-        EXPECT_EQ(h.keyboard.keyDelay(), value);
+        EXPECT_EQ(h.keyboard.heldKeyDelay(), value);
         EXPECT_TRUE(h.keyboard.keys().empty()); // address 0x81 is not a key
     }
 }
@@ -119,11 +120,11 @@ TEST(KeyboardLink, KeyDelayOutsideAByteSendsNothing)
 {
     for (const int value : {-1, 256, 100000}) {
         LinkHarness h;
-        const Status status = h.link.SetKeyDelay(value);
+        const Status status = h.link.sendKeyDelay(value);
         EXPECT_FALSE(status);
         EXPECT_NE(status.message.find("0 to 255"), std::string::npos) << status.message;
         EXPECT_TRUE(h.trace.lines.empty());
-        EXPECT_FALSE(h.keyboard.keyDelay());
+        EXPECT_FALSE(h.keyboard.heldKeyDelay());
     }
 }
 
@@ -153,8 +154,8 @@ TEST_P(FrameMaskTest, MasksIrq1ThenPutsItBackAsFound)
     ASSERT_TRUE(h.link.CommandFrame(bytes));
     const auto mask = test::linesStartingWith(h.trace.lines, "out 21");
     ASSERT_EQ(mask.size(), 2u);
-    EXPECT_EQ(mask[0], traceOut(0x21, GetParam().masked));
-    EXPECT_EQ(mask[1], traceOut(0x21, GetParam().after));
+    EXPECT_EQ(mask[0], test::portLine("out", 0x21, GetParam().masked));
+    EXPECT_EQ(mask[1], test::portLine("out", 0x21, GetParam().after));
     EXPECT_EQ(h.keyboard.maskRegister(), GetParam().after);
     EXPECT_TRUE(h.keyboard.protocolErrors().empty()); // every data byte went out masked
 }
@@ -177,10 +178,10 @@ TEST(KeyboardLink, FrameWritesBackOtherMaskBitsAsReadWhenUnmasking)
         h.onWait = [&](int) {
             h.keyboard.setMaskRegister(0x43);
         };
-        ASSERT_TRUE(h.link.SetKeyDelay(7));
+        ASSERT_TRUE(h.link.sendKeyDelay(7));
         const auto mask = test::linesStartingWith(h.trace.lines, "out 21");
         ASSERT_EQ(mask.size(), 2u);
-        EXPECT_EQ(mask[1], traceOut(0x21, (0x43 & ~0x02) | (before & 0x02)));
+        EXPECT_EQ(mask[1], test::portLine("out", 0x21, (0x43 & ~0x02) | (before & 0x02)));
         EXPECT_EQ(test::linesStartingWith(h.trace.lines, "in 21").back(), "in 21 43");
     }
 }
@@ -213,11 +214,8 @@ TEST(KeyboardLink, ConfirmationsBeforeAnyPortIsTouched)
 
 TEST(KeyboardLink, NoConfirmationWhileProgramAllRunsButTheSameBytes)
 {
-    const KeyTables quiet = [] {
-        KeyTables tables = test::exampleTables();
-        tables.ProgramAllRunning = true;
-        return tables;
-    }();
+    KeyTables quiet = test::exampleTables();
+    const ProgramAllScope run(quiet);
     LinkHarness asked, silent;
     ASSERT_TRUE(asked.link.ProgramSingleKey(test::exampleTables(), 27, 43, 2));
     ASSERT_TRUE(asked.link.ProgramKeyLock(test::exampleTables(), 6, 43, 2));
@@ -244,7 +242,7 @@ TEST(KeyboardLink, RefusedAccessFailsAndSendsNothing)
         [&](KeyboardLink &l) { return l.ProgramSingleKey(tables, 27, 43, 2); },
         [&](KeyboardLink &l) { return l.ProgramKeyLock(tables, 1, 43, 2); },
         [&](KeyboardLink &l) { return l.ProgramStringKey(tables, 1, slots({43})); },
-        [&](KeyboardLink &l) { return l.SetKeyDelay(90); },
+        [&](KeyboardLink &l) { return l.sendKeyDelay(90); },
         [&](KeyboardLink &l) { return l.CommandFrame(Bytes {0xEA}); },
     };
     for (const auto &command : commands) {
@@ -269,13 +267,13 @@ TEST(KeyboardLink, SecondSequenceDuringAWaitIsRefusedNotMixedIn)
         [&](KeyboardLink &l) { return l.ProgramSingleKey(tables, 1, 55, 0); },
         [&](KeyboardLink &l) { return l.ProgramKeyLock(tables, 2, 55, 0); },
         [&](KeyboardLink &l) { return l.ProgramStringKey(tables, 1, slots({55})); },
-        [&](KeyboardLink &l) { return l.SetKeyDelay(3); },
+        [&](KeyboardLink &l) { return l.sendKeyDelay(3); },
         [&](KeyboardLink &l) {
             return l.CommandFrame(Bytes {0xEA, 0x01});
         },
         [&](KeyboardLink &l) {
             KeyTables copy = tables;
-            return l.ProgramAll(copy, {});
+            return l.programAllPositions(copy, {});
         },
     };
     for (const auto &intruder : intruders) {
@@ -295,7 +293,7 @@ TEST(KeyboardLink, SecondSequenceDuringAWaitIsRefusedNotMixedIn)
         EXPECT_EQ(h.trace.lines, frameTrace(0xB8, {0xEA, 0x1A, 0xE9, 0x1C, 0x02}));
         EXPECT_FALSE(h.link.busy());
         // The link takes commands again once the first one has finished.
-        EXPECT_TRUE(h.link.SetKeyDelay(1));
+        EXPECT_TRUE(h.link.sendKeyDelay(1));
     }
 }
 
@@ -306,11 +304,11 @@ TEST(KeyboardLink, SequenceStartedFromTheConfirmationIsRefused)
     const KeyTables tables = test::exampleTables();
     Status inner;
     h.onConfirm = [&] {
-        inner = h.link.SetKeyDelay(5);
+        inner = h.link.sendKeyDelay(5);
     };
     ASSERT_TRUE(h.link.ProgramKeyLock(tables, 1, 43, 2));
     EXPECT_FALSE(inner);
-    EXPECT_FALSE(h.keyboard.keyDelay());
+    EXPECT_FALSE(h.keyboard.heldKeyDelay());
 }
 
 TEST(KeyboardLink, PaceDelayIsAllowedDuringASequenceAndTraced)
@@ -336,7 +334,7 @@ TEST(KeyboardLink, ThrowingWaitStillUnmasksAndFreesTheLink)
     h.onWait = [](int) {
         throw std::runtime_error("window closed");
     };
-    EXPECT_THROW(h.link.SetKeyDelay(5), std::runtime_error);
+    EXPECT_THROW(h.link.sendKeyDelay(5), std::runtime_error);
     EXPECT_EQ(h.keyboard.maskRegister(), 0xB8);
     EXPECT_FALSE(h.keyboard.accessOpen());
     EXPECT_FALSE(h.link.busy());
@@ -346,9 +344,16 @@ TEST(KeyboardLink, EmptyWaitStrategyRestoresTheDefault)
 {
     EmulatedKeyboard keyboard;
     KeyboardLink link(keyboard);
+    TraceRecorder trace;
+    link.setTrace(&trace);
+    int replacedWaits = 0;
+    link.setWaitStrategy([&](int) { ++replacedWaits; });
     link.setWaitStrategy({});
-    link.PaceDelay(0); // would throw bad_function_call if left empty
-    SUCCEED();
+    // An empty strategy kept as it is would throw bad_function_call; the one
+    // it replaces must not run any more.
+    EXPECT_NO_THROW(link.PaceDelay(0));
+    EXPECT_EQ(replacedWaits, 0);
+    EXPECT_EQ(trace.lines, (Lines {"wait 0"}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "linktestutil.h"
 
+#include <cstdio>
+
 namespace vextrel::test {
 
 KeyTables exampleTables()
@@ -36,17 +38,24 @@ LinkHarness::LinkHarness()
     });
 }
 
+std::string portLine(const char *verb, unsigned port, unsigned value)
+{
+    char line[32];
+    std::snprintf(line, sizeof line, "%s %02X %02X", verb, port, value);
+    return line;
+}
+
 std::vector<std::string> frameTrace(std::uint8_t mask, const std::vector<std::uint8_t> &bytes)
 {
-    const auto masked = static_cast<std::uint8_t>(mask | 0x02);
-    std::vector<std::string> lines {traceIn(0x21, mask), traceOut(0x21, masked)};
+    const unsigned masked = mask | 0x02u;
+    std::vector<std::string> lines {portLine("in", 0x21, mask), portLine("out", 0x21, masked)};
     for (const auto byte : bytes) {
-        lines.push_back(traceOut(0x60, byte));
+        lines.push_back(portLine("out", 0x60, byte));
         lines.push_back("wait 100");
     }
     lines.push_back("out 60 F4");
-    lines.push_back(traceIn(0x21, masked));
-    lines.push_back(traceOut(0x21, mask));
+    lines.push_back(portLine("in", 0x21, masked));
+    lines.push_back(portLine("out", 0x21, mask));
     return lines;
 }
 

@@ -32,6 +32,11 @@ struct LinkHarness
     std::function<void()> onConfirm;
 };
 
+// A trace line as the documented format writes it ("out 60 EA"), formatted
+// here rather than by the link, so that the tests compare against the format
+// itself.
+std::string portLine(const char *verb, unsigned port, unsigned value);
+
 // The trace of one command frame over bytes with the mask register at mask.
 std::vector<std::string> frameTrace(std::uint8_t mask, const std::vector<std::uint8_t> &bytes);
 

@@ -1,26 +1,20 @@
 #include "link/programmedreport.h"
 
+#include "core/programallscope.h"
+
 #include "linktestutil.h"
+#include "testsupport/files.h"
 
 #include <gtest/gtest.h>
 
 namespace vextrel {
 namespace {
 
-std::vector<std::string> reportLines(const std::string &report)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = report.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(report.substr(start, end - start));
-    return lines;
-}
-
 TEST(ProgrammedReport, NamesWhatEachPositionHolds)
 {
     test::LinkHarness h;
     KeyTables tables = test::exampleTables();
-    tables.ProgramAllRunning = true;
+    const ProgramAllScope run(tables); // no confirmations
     ASSERT_TRUE(h.link.ProgramSingleKey(tables, 27, 43, 2));
     std::array<std::int16_t, 17> codes {};
     codes[1] = 55;
@@ -28,11 +22,11 @@ TEST(ProgrammedReport, NamesWhatEachPositionHolds)
     ASSERT_TRUE(h.link.ProgramStringKey(tables, 1, codes));
     ASSERT_TRUE(h.link.ProgramStringKey(tables, 78, {}));
     ASSERT_TRUE(h.link.ProgramKeyLock(tables, 3, 43, 0));
-    ASSERT_TRUE(h.link.SetKeyDelay(90));
+    ASSERT_TRUE(h.link.sendKeyDelay(90));
     ASSERT_TRUE(h.link.CommandFrame(std::vector<std::uint8_t> {0xEA, 0x7F, 0xE9, 0x44, 0x00}));
     ASSERT_TRUE(h.link.ProgramKeyLock(tables, 12, 43, 0));
 
-    const auto lines = reportLines(describeProgrammedKeyboard(h.keyboard, tables));
+    const auto lines = test::splitLines(describeProgrammedKeyboard(h.keyboard, tables));
     ASSERT_EQ(lines.size(), 78u + 6u + 1u + 2u);
     EXPECT_EQ(lines[0], "key  1 [18] string 12 99 (Shift(L) F10)");
     EXPECT_EQ(lines[1], "key  2 [00] not programmed"); // no matrix entry: the byte 00

@@ -1,25 +1,30 @@
-// Opens the single key or key lock editor over the shipped tables, on the
-// emulated keyboard with real pacing and real message boxes, and prints what
-// each closing stored. For looking at the editors and clicking through them:
+// Opens a key editor (single key, key lock or string key) over the shipped
+// tables, on the emulated keyboard with real pacing and real message boxes,
+// and prints what each closing left in the tables. For looking at the
+// editors and clicking through them:
 //
-//   editor_harness single 27      (or: lock 3)
+//   editor_harness single 27      (or: lock 3, string 27)
 //
 // The editor opens again after each closing; end the program with its
 // window manager or a signal.
 //
 // With --time N it measures instead, without waiting for anyone: N times
-// building an editor, showing it and drawing it once, then N times opening
-// and closing the same editor again, and prints the median and the slowest:
+// building an editor, showing it and drawing it once, then N times opening,
+// drawing and closing the same editor again, and prints the median and the
+// slowest:
 //
 //   QT_QPA_PLATFORM=offscreen editor_harness single 1 --time 200
 #include "core/captions.h"
 #include "core/tables.h"
+#include "core/tokentext.h"
 #include "link/emulatedkeyboard.h"
 #include "link/keyboardlink.h"
 #include "link/trace.h"
-#include "ui/common/messagetext.h"
+#include "ui/common/programtitle.h"
+#include "ui/common/textconversion.h"
 #include "ui/editors/keyboardlock.h"
 #include "ui/editors/keyboardsingle.h"
+#include "ui/editors/keyboardstring.h"
 #include "ui/main/eventloopwait.h"
 #include "ui/main/userdialogs.h"
 
@@ -29,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,18 +42,47 @@ using namespace vextrel;
 
 namespace {
 
+enum class Kind { Single, Lock, String };
+
 class PrintTrace : public TraceSink
 {
 public:
-    void event(const std::string &line) override { std::printf("  %s\n", line.c_str()); }
+    void event(const std::string &line) override
+    {
+        std::printf("  %s\n", line.c_str());
+        std::fflush(stdout);
+    }
 };
 
-std::unique_ptr<KeyChoiceEditor> makeEditor(bool lock, KeyTables &tables, KeyboardLink &link,
-                                            UserDialogs &dialogs)
+// The three editors share what the harness needs (openFor, cancel, closed)
+// but no base class: the string key editor builds a list, not one choice.
+struct Editor
 {
-    if (lock)
-        return std::make_unique<KeyBoardLock>(tables, link, dialogs);
-    return std::make_unique<KeyBoardSingle>(tables, link, dialogs);
+    std::unique_ptr<QDialog> dialog;
+    std::function<bool(int)> openFor;
+    std::function<bool()> cancel;
+};
+
+Editor makeEditor(Kind kind, KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs)
+{
+    if (kind == Kind::String) {
+        auto editor = std::make_unique<KeyBoardString>(tables, link, dialogs);
+        KeyBoardString *raw = editor.get();
+        return {std::move(editor), [raw](int p) { return raw->openFor(p); },
+                [raw] {
+                    return raw->cancel();
+                }};
+    }
+    std::unique_ptr<KeyChoiceEditor> editor;
+    if (kind == Kind::Lock)
+        editor = std::make_unique<KeyBoardLock>(tables, link, dialogs);
+    else
+        editor = std::make_unique<KeyBoardSingle>(tables, link, dialogs);
+    KeyChoiceEditor *raw = editor.get();
+    return {std::move(editor), [raw](int p) { return raw->openFor(p); },
+            [raw] {
+                return raw->cancel();
+            }};
 }
 
 void report(const char *what, std::vector<double> ms)
@@ -57,7 +92,7 @@ void report(const char *what, std::vector<double> ms)
                 ms.back(), ms.size());
 }
 
-int measure(bool lock, int position, int runs, KeyTables &tables, KeyboardLink &link,
+int measure(Kind kind, int position, int runs, KeyTables &tables, KeyboardLink &link,
             UserDialogs &dialogs)
 {
     std::vector<double> fresh;
@@ -65,24 +100,47 @@ int measure(bool lock, int position, int runs, KeyTables &tables, KeyboardLink &
     QElapsedTimer clock;
     for (int k = 0; k < runs; ++k) {
         clock.start();
-        auto editor = makeEditor(lock, tables, link, dialogs);
-        editor->openFor(position);
-        editor->grab(); // draws every key once
+        Editor editor = makeEditor(kind, tables, link, dialogs);
+        editor.openFor(position);
+        editor.dialog->grab(); // draws every key once
         fresh.push_back(clock.nsecsElapsed() / 1e6);
-        editor->cancel();
+        editor.cancel();
     }
-    auto editor = makeEditor(lock, tables, link, dialogs);
+    Editor editor = makeEditor(kind, tables, link, dialogs);
     for (int k = 0; k < runs; ++k) {
         clock.start();
-        editor->openFor(position);
-        editor->grab();
-        editor->cancel();
+        editor.openFor(position);
+        editor.dialog->grab();
+        editor.cancel();
         QCoreApplication::processEvents();
         again.push_back(clock.nsecsElapsed() / 1e6);
     }
     report("build, open and draw", fresh);
     report("open, draw and close again", again);
     return 0;
+}
+
+// What a closing left in the tables at position.
+void printOutcome(Kind kind, const KeyTables &tables, int position, bool stored)
+{
+    if (kind == Kind::String) {
+        const KeyDef &def = tables.KeyTable[std::size_t(position)];
+        std::printf("closed, stored=%d: position %d string=%d codes", stored, position,
+                    def.IsString);
+        for (int s = 1; s <= StringSlots; ++s)
+            std::printf(" %d", def.Codes[std::size_t(s)]);
+        std::printf("\n  tokens \"%s\"\n", stringTokenText(tables, def).c_str());
+    } else {
+        const bool lock = kind == Kind::Lock;
+        const KeyDef &def = lock ? tables.LockTable[std::size_t(position)]
+                                 : tables.KeyTable[std::size_t(position)];
+        const std::string caption
+            = lock ? lockEditorCaption(tables, position) : keyButtonCaption(tables, position);
+        std::printf("closed, stored=%d: position %d code %d attr %d caption \"%s\"\n", stored,
+                    position, def.CodeIndex, def.AttrIndex,
+                    messageBoxText(caption).toUtf8().constData());
+    }
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -92,7 +150,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList args = QApplication::arguments();
-    const bool lock = args.size() > 1 && args.at(1) == QLatin1String("lock");
+    const QString which = args.size() > 1 ? args.at(1) : QString();
+    const Kind kind = which == QLatin1String("lock") ? Kind::Lock
+        : which == QLatin1String("string")           ? Kind::String
+                                                     : Kind::Single;
     const int position = args.size() > 2 ? args.at(2).toInt() : 1;
     const qsizetype timeAt = args.indexOf(QLatin1String("--time"));
     const int runs = timeAt > 0 && timeAt + 1 < args.size() ? args.at(timeAt + 1).toInt() : 0;
@@ -113,21 +174,22 @@ int main(int argc, char **argv)
     });
 
     if (runs > 0)
-        return measure(lock, position, runs, tables, link, dialogs);
+        return measure(kind, position, runs, tables, link, dialogs);
 
-    std::unique_ptr<KeyChoiceEditor> editor = makeEditor(lock, tables, link, dialogs);
-
-    QObject::connect(editor.get(), &KeyChoiceEditor::closed, editor.get(), [&](bool stored) {
-        const int p = editor->SetKey();
-        const KeyDef &def
-            = lock ? tables.LockTable[std::size_t(p)] : tables.KeyTable[std::size_t(p)];
-        const std::string caption
-            = lock ? lockEditorCaption(tables, p) : keyButtonCaption(tables, p);
-        std::printf("closed, stored=%d: position %d code %d attr %d caption \"%s\"\n", stored, p,
-                    def.CodeIndex, def.AttrIndex, messageBoxText(caption).toUtf8().constData());
-        std::fflush(stdout);
-        QTimer::singleShot(500, editor.get(), [&] { editor->openFor(position); });
-    });
-    editor->openFor(position);
+    Editor editor = makeEditor(kind, tables, link, dialogs);
+    if (!editor.openFor(position)) {
+        std::fprintf(stderr, "no position %d for this editor\n", position);
+        return 2;
+    }
+    auto reopen = [&](bool stored) {
+        printOutcome(kind, tables, position, stored);
+        QTimer::singleShot(500, editor.dialog.get(), [&] { editor.openFor(position); });
+    };
+    if (kind == Kind::String)
+        QObject::connect(static_cast<KeyBoardString *>(editor.dialog.get()),
+                         &KeyBoardString::closed, editor.dialog.get(), reopen);
+    else
+        QObject::connect(static_cast<KeyChoiceEditor *>(editor.dialog.get()),
+                         &KeyChoiceEditor::closed, editor.dialog.get(), reopen);
     return QApplication::exec();
 }

@@ -64,7 +64,7 @@ void TestFileCommands::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     m_shipped = loadShippedTables();
-    QVERIFY2(m_shipped->status.ok, m_shipped->status.describe().c_str());
+    QVERIFY2(m_shipped->status, m_shipped->status.describe().c_str());
 }
 
 void TestFileCommands::overwriteQuestion_data()
@@ -200,7 +200,7 @@ void TestFileCommands::readFileLoadsAndKeepsSavedFlag()
     other.KeyTable[1].IsString = false;
     other.LockTable[2].CodeIndex = FindCodeIndex(other, "ESC");
     const QString path = dir.filePath("other.txt");
-    QVERIFY(WriteSettingsFile(other, path.toStdString()).ok);
+    QVERIFY(WriteSettingsFile(other, path.toStdString()));
 
     for (const bool savedBefore : {false, true}) {
         Rig rig(m_shipped->tables);
@@ -262,7 +262,7 @@ void TestFileCommands::dialogStartsWithLastName()
 {
     QTemporaryDir dir;
     const QString first = dir.filePath("first.txt");
-    QVERIFY(WriteSettingsFile(m_shipped->tables, first.toStdString()).ok);
+    QVERIFY(WriteSettingsFile(m_shipped->tables, first.toStdString()));
     const QString report = dir.filePath("report.txt");
 
     Rig rig(m_shipped->tables);

@@ -52,8 +52,8 @@ class TestForm7 : public QObject
 private slots:
     void initTestCase();
 
-    void windowLayout();
-    void menus();
+    void layoutFollowsTheTwipsGeometry();
+    void menuBarListsTheCommandsAndPopupsStayOut();
     void statusLineNamesTheBackend();
 
     void captionsAtStart_data();
@@ -74,6 +74,8 @@ private slots:
     void toolbarLabelBoldOnHover();
     void toolbarPicturesRunTheirCommands_data();
     void toolbarPicturesRunTheirCommands();
+    void toolbarPicturesFollowTheirActions_data();
+    void toolbarPicturesFollowTheirActions();
     void testKeyIsNotOfferedYet();
 
     void closingAsks_data();
@@ -95,7 +97,7 @@ void TestForm7::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     m_shipped = loadShippedTables();
-    QVERIFY2(m_shipped->status.ok, m_shipped->status.describe().c_str());
+    QVERIFY2(m_shipped->status, m_shipped->status.describe().c_str());
 }
 
 void TestForm7::apply(KeyTables &tables, const CaptionCase &change)
@@ -120,7 +122,7 @@ QString TestForm7::captionOf(Form7 &window, const CaptionCase &change)
     return button ? button->text() : QStringLiteral("<no button>");
 }
 
-void TestForm7::windowLayout()
+void TestForm7::layoutFollowsTheTwipsGeometry()
 {
     Rig rig(m_shipped->tables);
     Form7 &window = rig.window();
@@ -175,7 +177,7 @@ void TestForm7::windowLayout()
     }
 }
 
-void TestForm7::menus()
+void TestForm7::menuBarListsTheCommandsAndPopupsStayOut()
 {
     Rig rig(m_shipped->tables);
     Form7 &window = rig.window();
@@ -286,7 +288,7 @@ void TestForm7::captionsAfterReadFile()
     KeyTables changed = m_shipped->tables;
     apply(changed, change);
     const QString path = dir.filePath("changed.txt");
-    QVERIFY(WriteSettingsFile(changed, path.toStdString()).ok);
+    QVERIFY(WriteSettingsFile(changed, path.toStdString()));
 
     Rig rig(m_shipped->tables);
     Form7 &window = rig.window();
@@ -586,6 +588,52 @@ void TestForm7::toolbarPicturesRunTheirCommands()
     QTest::mouseClick(widget, Qt::LeftButton);
     QVERIFY(!rig.dialogs.calls.isEmpty());
     QCOMPARE(int(rig.dialogs.calls.first().kind), expectedKind);
+}
+
+void TestForm7::toolbarPicturesFollowTheirActions_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Open File") << "Img1"
+                               << "readf";
+    QTest::newRow("Save File") << "Image1"
+                               << "writef";
+    QTest::newRow("Print File") << "Image2"
+                                << "PrintToFile";
+    QTest::newRow("Program") << "Image3"
+                             << "ProgramAll";
+    QTest::newRow("Exit") << "img5"
+                          << "exitme";
+}
+
+// A picture triggers the menu's action, and only while the action is enabled:
+// turning the action off is all it takes to turn the picture off.
+void TestForm7::toolbarPicturesFollowTheirActions()
+{
+    QFETCH(QString, picture);
+    QFETCH(QString, action);
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *widget = window.findChild<QLabel *>(picture);
+    auto *command = window.findChild<QAction *>(action);
+    QVERIFY(widget && command);
+    // Nothing runs: the spy only counts, the command's own handler is cut off.
+    QObject::disconnect(command, &QAction::triggered, &window, nullptr);
+    QSignalSpy triggered(command, &QAction::triggered);
+    const QImage enabledLook = widget->pixmap().toImage();
+
+    command->setEnabled(false);
+    QTest::mouseClick(widget, Qt::LeftButton);
+    QCOMPARE(triggered.count(), 0);
+    QVERIFY(widget->pixmap().toImage() != enabledLook);
+
+    command->setEnabled(true);
+    QCOMPARE(widget->pixmap().toImage(), enabledLook);
+    QTest::mouseClick(widget, Qt::LeftButton);
+    QCOMPARE(triggered.count(), 1);
+    QCOMPARE(rig.dialogs.calls.size(), 0);
 }
 
 void TestForm7::testKeyIsNotOfferedYet()

@@ -235,7 +235,7 @@ void TestFrmVirKey::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     m_shipped = loadShippedTables();
-    QVERIFY2(m_shipped->status.ok, m_shipped->status.describe().c_str());
+    QVERIFY2(m_shipped->status, m_shipped->status.describe().c_str());
     m_tables = testerTables(m_shipped->tables);
 }
 
@@ -438,7 +438,7 @@ void TestFrmVirKey::openingAndClosingSendTheKeyDelay()
     QCOMPARE(t.keys.GetKeyboardState()[vk::Shift], std::uint8_t(0x81));
     QVERIFY(t.open());
     QCOMPARE(t.rig.trace.lines, keyDelayFrame("5A"));
-    QCOMPARE(t.rig.keyboard.keyDelay(), std::optional<std::uint8_t>(90));
+    QCOMPARE(t.rig.keyboard.heldKeyDelay(), std::optional<std::uint8_t>(90));
     // Shift shown released in the table, Num Lock on.
     QCOMPARE(t.keys.GetKeyboardState()[vk::Shift], KeyStateToggled);
     QCOMPARE(t.keys.GetKeyboardState()[vk::NumLock], KeyStateToggled);
@@ -455,7 +455,7 @@ void TestFrmVirKey::openingAndClosingSendTheKeyDelay()
     QVERIFY(t.allWhite());
     QVERIFY(!t.tester.findChild<QTimer *>("Timer1")->isActive());
     QCOMPARE(t.rig.trace.lines, keyDelayFrame("01"));
-    QCOMPARE(t.rig.keyboard.keyDelay(), std::optional<std::uint8_t>(1));
+    QCOMPARE(t.rig.keyboard.heldKeyDelay(), std::optional<std::uint8_t>(1));
     QCOMPARE(t.rig.dialogs.calls.size(), 0);
 
     // A tick after closing does nothing.
@@ -484,7 +484,7 @@ void TestFrmVirKey::closingMidTickLeavesAllWhite()
     QVERIFY(closed);
     QVERIFY(t.allWhite());
     QCOMPARE(t.label(), QStringLiteral("61(ASCII)     a"));
-    QCOMPARE(t.rig.keyboard.keyDelay(), std::optional<std::uint8_t>(1));
+    QCOMPARE(t.rig.keyboard.heldKeyDelay(), std::optional<std::uint8_t>(1));
 }
 
 void TestFrmVirKey::failedKeyDelayIsReportedOnce_data()
@@ -521,7 +521,7 @@ void TestFrmVirKey::failedKeyDelayIsReportedOnce()
             if (!opened)
                 opened = t.open();
         };
-        QVERIFY(t.rig.link.SetKeyDelay(7).ok);
+        QVERIFY(static_cast<bool>(t.rig.link.sendKeyDelay(7)));
         t.rig.onWait = {};
         QVERIFY(opened);
     } else {
@@ -548,7 +548,7 @@ void TestFrmVirKey::failedKeyDelayIsReportedOnce()
                  qPrintable(errors[1]));
         QVERIFY2(errors[1].contains(reason), qPrintable(errors[1]));
     } else {
-        QCOMPARE(t.rig.keyboard.keyDelay(), std::optional<std::uint8_t>(1));
+        QCOMPARE(t.rig.keyboard.heldKeyDelay(), std::optional<std::uint8_t>(1));
     }
     QVERIFY(std::find(t.rig.trace.lines.begin(), t.rig.trace.lines.end(), "out 60 5A")
             == t.rig.trace.lines.end());

@@ -1,8 +1,10 @@
 // The single key editor and the key lock editor: what a sequence of clicks
 // chooses and stores, Set on the emulated keyboard, closing, and what the
 // host redraws afterwards.
+#include "core/programallscope.h"
 #include "core/tables.h"
-#include "ui/common/messagetext.h"
+#include "ui/common/programtitle.h"
+#include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
 #include "ui/editors/captionredraw.h"
 #include "ui/editors/keyboardlock.h"
@@ -20,6 +22,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <optional>
 
 using namespace vextrel;
 using namespace vextrel::test;
@@ -97,19 +101,19 @@ class TestKeyChoiceEditors : public QObject
 private slots:
     void initTestCase();
 
-    void layout_data();
-    void layout();
+    void controlsSitWhereTheLayoutPutsThem_data();
+    void controlsSitWhereTheLayoutPutsThem();
     void lockKeysShowTheirOwnPointer();
 
-    void choices_data();
-    void choices();
+    void clicksAndLatchesChooseCodeAndAttribute_data();
+    void clicksAndLatchesChooseCodeAndAttribute();
     void altRightLatchLabel_data();
     void altRightLatchLabel();
     void ampersandLabelShowsOneAmpersand();
     void everyOpeningStartsAfresh_data();
     void everyOpeningStartsAfresh();
-    void closePaths_data();
-    void closePaths();
+    void everyWayOfClosingSaysClosedOnce_data();
+    void everyWayOfClosingSaysClosedOnce();
     void positionsOutsideTheTableAreRefused_data();
     void positionsOutsideTheTableAreRefused();
     void lockTakesANewPositionWhileOpen();
@@ -141,10 +145,10 @@ void TestKeyChoiceEditors::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     m_shipped = loadShippedTables();
-    QVERIFY2(m_shipped->status.ok, m_shipped->status.describe().c_str());
+    QVERIFY2(m_shipped->status, m_shipped->status.describe().c_str());
 }
 
-void TestKeyChoiceEditors::layout_data()
+void TestKeyChoiceEditors::controlsSitWhereTheLayoutPutsThem_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("caption");
@@ -165,7 +169,7 @@ void TestKeyChoiceEditors::layout_data()
                           << QPoint(1080 + 2400, 5160 + 840) << Qt::NonModal;
 }
 
-void TestKeyChoiceEditors::layout()
+void TestKeyChoiceEditors::controlsSitWhereTheLayoutPutsThem()
 {
     QFETCH(Kind, kind);
     QFETCH(QString, caption);
@@ -250,7 +254,7 @@ void TestKeyChoiceEditors::lockKeysShowTheirOwnPointer()
     }
 }
 
-void TestKeyChoiceEditors::choices_data()
+void TestKeyChoiceEditors::clicksAndLatchesChooseCodeAndAttribute_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QStringList>("actions");
@@ -310,7 +314,7 @@ void TestKeyChoiceEditors::choices_data()
     }
 }
 
-void TestKeyChoiceEditors::choices()
+void TestKeyChoiceEditors::clicksAndLatchesChooseCodeAndAttribute()
 {
     QFETCH(Kind, kind);
     QFETCH(QStringList, actions);
@@ -465,7 +469,7 @@ void TestKeyChoiceEditors::everyOpeningStartsAfresh()
     QCOMPARE(entry(kind, rig, 3), untouchedDefinition());
 }
 
-void TestKeyChoiceEditors::closePaths_data()
+void TestKeyChoiceEditors::everyWayOfClosingSaysClosedOnce_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("path");
@@ -488,7 +492,7 @@ void TestKeyChoiceEditors::closePaths_data()
 
 // Every way out tells the host once that the editor closed, and whether a
 // definition was stored; a store is announced before the close.
-void TestKeyChoiceEditors::closePaths()
+void TestKeyChoiceEditors::everyWayOfClosingSaysClosedOnce()
 {
     QFETCH(Kind, kind);
     QFETCH(QString, path);
@@ -814,7 +818,7 @@ void TestKeyChoiceEditors::setWhileAnotherCommandRuns()
         if (rig.waits.size() == 1)
             editor.setClicked();
     };
-    QVERIFY(rig.link.SetKeyDelay(5).ok);
+    QVERIFY(rig.link.sendKeyDelay(5));
 
     QCOMPARE(rig.trace.dataBytes(),
              (std::vector<std::uint8_t> {0xEA, 0x81, 0xE8, 0x05, 0x00, 0xF4}));
@@ -957,7 +961,8 @@ void TestKeyChoiceEditors::lockIsOffDuringAWholeRun()
     act(editor, QStringLiteral("shiftL"));
     act(editor, QStringLiteral("k43"));
 
-    editor.setRunInProgress(true);
+    std::optional<ProgramAllScope> run(std::in_place, rig.tables);
+    editor.runStateChanged();
     QVERIFY(editor.runInProgress());
     QVERIFY(!editor.keyboard()->isEnabled());
     QVERIFY(!command(editor, "Command2")->isEnabled());
@@ -971,7 +976,8 @@ void TestKeyChoiceEditors::lockIsOffDuringAWholeRun()
 
     // Afterwards everything is as it was: the latch, its disabled opposite,
     // the keys under the modifiers, the choice.
-    editor.setRunInProgress(false);
+    run.reset();
+    editor.runStateChanged();
     QVERIFY(editor.keyboard()->isEnabled());
     QVERIFY(editor.keyboard()->modifierButton(Modifier::ShiftL)->isChecked());
     QVERIFY(!editor.keyboard()->modifierButton(Modifier::ShiftR)->isEnabled());
@@ -983,7 +989,8 @@ void TestKeyChoiceEditors::lockIsOffDuringAWholeRun()
 
     // Cancel stays possible during a run.
     editor.openFor(2);
-    editor.setRunInProgress(true);
+    run.emplace(rig.tables);
+    editor.runStateChanged();
     QVERIFY(editor.cancel());
     QVERIFY(!editor.isVisible());
 }

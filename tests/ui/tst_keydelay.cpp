@@ -47,7 +47,7 @@ void TestKeyDelay::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     m_shipped = loadShippedTables();
-    QVERIFY2(m_shipped->status.ok, m_shipped->status.describe().c_str());
+    QVERIFY2(m_shipped->status, m_shipped->status.describe().c_str());
 }
 
 void TestKeyDelay::layoutAndStart()
@@ -173,7 +173,7 @@ void TestKeyDelay::setDelaySendsTheShownValue()
 
     const std::vector<std::uint8_t> expected {0xEA, 0x81, 0xE8, std::uint8_t(value), 0x00, 0xF4};
     QCOMPARE(rig.trace.dataBytes(), expected);
-    QCOMPARE(rig.keyboard.keyDelay(), std::optional<std::uint8_t>(value));
+    QCOMPARE(rig.keyboard.heldKeyDelay(), std::optional<std::uint8_t>(value));
     QCOMPARE(rig.keyboard.maskRegister() & 0x02, 0); // keyboard interrupt unmasked again
     QCOMPARE(rig.waits, (std::vector<int> {100, 100, 100, 100, 100}));
 
@@ -194,7 +194,7 @@ void TestKeyDelay::closeBoxSendsNothing()
     dialog.findChild<QSlider *>("Slider1")->setValue(99);
     QVERIFY(dialog.close());
     QVERIFY(rig.trace.lines.empty());
-    QVERIFY(!rig.keyboard.keyDelay().has_value());
+    QVERIFY(!rig.keyboard.heldKeyDelay().has_value());
     QCOMPARE(rig.dialogs.calls.size(), 0);
     QVERIFY(!dialog.findChild<QTimer *>("Timer1")->isActive());
 }
@@ -292,7 +292,7 @@ void TestKeyDelay::quittingMidCommandFinishesItWithItsPacing()
     QCOMPARE(rig.waits.size(), std::size_t(5));
     QCOMPARE(rig.trace.dataBytes(),
              (std::vector<std::uint8_t> {0xEA, 0x81, 0xE8, 0x01, 0x00, 0xF4}));
-    QCOMPARE(rig.keyboard.keyDelay(), std::optional<std::uint8_t>(1));
+    QCOMPARE(rig.keyboard.heldKeyDelay(), std::optional<std::uint8_t>(1));
     QVERIFY(cancel.requested());
     QCOMPARE(rig.dialogs.textsOf(DialogCall::Information), QStringList {"Set OK!"});
     QVERIFY(!dialog.isVisible());

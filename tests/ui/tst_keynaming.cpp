@@ -52,8 +52,8 @@ class TestKeyNaming : public QObject
     Q_OBJECT
 
 private slots:
-    void hexByte_data();
-    void hexByte();
+    void hexByteGivesAtLeastTwoUpperCaseDigits_data();
+    void hexByteGivesAtLeastTwoUpperCaseDigits();
     void specialKeyRows_data();
     void specialKeyRows();
     void specialKeySearch_data();
@@ -69,7 +69,7 @@ private slots:
     void keysToLight();
 };
 
-void TestKeyNaming::hexByte_data()
+void TestKeyNaming::hexByteGivesAtLeastTwoUpperCaseDigits_data()
 {
     QTest::addColumn<int>("n");
     QTest::addColumn<QString>("expected");
@@ -82,7 +82,7 @@ void TestKeyNaming::hexByte_data()
     QTest::newRow("-1") << -1 << "FFFFFFFF";
 }
 
-void TestKeyNaming::hexByte()
+void TestKeyNaming::hexByteGivesAtLeastTwoUpperCaseDigits()
 {
     QFETCH(int, n);
     QFETCH(QString, expected);

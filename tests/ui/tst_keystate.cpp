@@ -116,8 +116,8 @@ class TestKeyState : public QObject
 private slots:
     void initTestCase();
 
-    void readings_data();
-    void readings();
+    void asyncReadingsFollowPressesAndReleases_data();
+    void asyncReadingsFollowPressesAndReleases();
     void filterRecordsKeyEvents_data();
     void filterRecordsKeyEvents();
     void qtKeyCodes_data();
@@ -134,7 +134,7 @@ void TestKeyState::initTestCase()
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
-void TestKeyState::readings_data()
+void TestKeyState::asyncReadingsFollowPressesAndReleases_data()
 {
     // "+N" press, "-N" release, "tN" tap, "~N" auto-repeat press, "!" release
     // all, "m:" the system holds the modifiers listed (s c a) and no other,
@@ -166,7 +166,7 @@ void TestKeyState::readings_data()
         << "+161 +162 +164 * m:sa 161?8000 16?8000 17?0 162?0 164?8000";
 }
 
-void TestKeyState::readings()
+void TestKeyState::asyncReadingsFollowPressesAndReleases()
 {
     QFETCH(QString, script);
     ScriptedKeySource states;

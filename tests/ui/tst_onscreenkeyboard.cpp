@@ -68,7 +68,7 @@ void TestOnScreenKeyboard::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     m_shipped = loadShippedTables();
-    QVERIFY2(m_shipped->status.ok, m_shipped->status.describe().c_str());
+    QVERIFY2(m_shipped->status, m_shipped->status.describe().c_str());
 }
 
 void TestOnScreenKeyboard::keysSitWhereTheArrangementPutsThem_data()

@@ -1,7 +1,7 @@
 // Program All as the main window runs it, on the emulated keyboard with
 // waits that return at once.
+#include "core/programallscope.h"
 #include "link/cancellation.h"
-#include "link/commandbytes.h"
 #include "ui/main/eventloopwait.h"
 #include "ui/main/form7.h"
 #include "ui/main/guimain.h"
@@ -40,18 +40,6 @@ struct ControlState
 
 using Lines = std::vector<std::string>;
 
-// The trace of one command sequence over bytes, the mask register at 0xB8.
-Lines frameLines(const std::vector<std::uint8_t> &bytes)
-{
-    Lines lines {"in 21 B8", "out 21 BA"};
-    for (const auto byte : bytes) {
-        lines.push_back(traceOut(0x60, byte));
-        lines.push_back("wait 100");
-    }
-    lines.insert(lines.end(), {"out 60 F4", "in 21 BA", "out 21 B8"});
-    return lines;
-}
-
 ControlState controlState(Form7 &window)
 {
     ControlState state;
@@ -79,10 +67,10 @@ class TestProgramAll : public QObject
 private slots:
     void initTestCase();
 
-    void wholeRun();
+    void wholeRunProgramsEveryPositionThenSaysProcessOk();
     void controlsAreOffDuringTheRun();
     void closingIsRefusedDuringTheRun();
-    void progressValues();
+    void progressRisesTo85ThenFillsTo100();
     void refusedAccessIsReported_data();
     void refusedAccessIsReported();
     void notStartedWhileAnotherCommandRuns();
@@ -103,10 +91,10 @@ void TestProgramAll::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     m_shipped = loadShippedTables();
-    QVERIFY2(m_shipped->status.ok, m_shipped->status.describe().c_str());
+    QVERIFY2(m_shipped->status, m_shipped->status.describe().c_str());
 }
 
-void TestProgramAll::wholeRun()
+void TestProgramAll::wholeRunProgramsEveryPositionThenSaysProcessOk()
 {
     Rig rig(m_shipped->tables);
     Form7 &window = rig.window();
@@ -117,7 +105,7 @@ void TestProgramAll::wholeRun()
     int barAtMessage = -1;
     bool barShownAtMessage = false;
     rig.dialogs.onCall = [&](const DialogCall &) {
-        runningAtMessage = rig.tables.ProgramAllRunning;
+        runningAtMessage = ProgramAllScope::running(rig.tables);
         barAtMessage = bar->value();
         barShownAtMessage = bar->isVisible();
     };
@@ -144,8 +132,7 @@ void TestProgramAll::wholeRun()
     QCOMPARE(std::count(rig.waits.begin(), rig.waits.end(), 10), 15);
 
     // Restored.
-    QVERIFY(!rig.tables.ProgramAllRunning);
-    QVERIFY(!window.programAllActive());
+    QVERIFY(!ProgramAllScope::running(rig.tables));
     QVERIFY(bar->isHidden());
     QCOMPARE(bar->value(), 0);
     const ControlState after = controlState(window);
@@ -230,7 +217,7 @@ void TestProgramAll::closingIsRefusedDuringTheRun()
     QVERIFY(window.close());
 }
 
-void TestProgramAll::progressValues()
+void TestProgramAll::progressRisesTo85ThenFillsTo100()
 {
     Rig rig(m_shipped->tables);
     Form7 &window = rig.window();
@@ -278,7 +265,7 @@ void TestProgramAll::refusedAccessIsReported()
     QVERIFY(rig.keyboard.keys().empty());
     QVERIFY(rig.trace.dataBytes().empty());
 
-    QVERIFY(!rig.tables.ProgramAllRunning);
+    QVERIFY(!ProgramAllScope::running(rig.tables));
     QVERIFY(bar->isHidden());
     QCOMPARE(bar->value(), 0);
     QCOMPARE(controlState(window).enabledButtons, KeyCount + LockCount);
@@ -294,13 +281,13 @@ void TestProgramAll::notStartedWhileAnotherCommandRuns()
         if (rig.waits.size() == 1)
             started = window.programAll();
     };
-    QVERIFY(rig.link.SetKeyDelay(30).ok);
+    QVERIFY(rig.link.sendKeyDelay(30));
     QVERIFY(!started);
     QCOMPARE(rig.dialogs.count(DialogCall::Warning), 1);
     QCOMPARE(rig.dialogs.count(DialogCall::Information), 0);
-    QCOMPARE(rig.keyboard.keyDelay(), std::optional<std::uint8_t>(30));
+    QCOMPARE(rig.keyboard.heldKeyDelay(), std::optional<std::uint8_t>(30));
     QVERIFY(rig.keyboard.keys().empty());
-    QVERIFY(!rig.tables.ProgramAllRunning);
+    QVERIFY(!ProgramAllScope::running(rig.tables));
 }
 
 void TestProgramAll::emptyEntriesAreShownBeforeTheRun_data()
@@ -330,7 +317,7 @@ void TestProgramAll::emptyEntriesAreShownBeforeTheRun()
     rig.dialogs.onCall = [&](const DialogCall &call) {
         if (call.kind == DialogCall::Warning) {
             bytesAtWarning = rig.trace.dataBytes().size();
-            runningAtWarning = rig.tables.ProgramAllRunning;
+            runningAtWarning = ProgramAllScope::running(rig.tables);
         }
     };
 
@@ -356,7 +343,7 @@ void TestProgramAll::emptyEntriesAreShownBeforeTheRun()
     QCOMPARE(std::count(bytes.begin(), bytes.end(), std::uint8_t(0xF4)),
              std::ptrdiff_t(KeyCount + LockCount));
     QCOMPARE(rig.dialogs.calls.size(), 2);
-    QVERIFY(!rig.tables.ProgramAllRunning);
+    QVERIFY(!ProgramAllScope::running(rig.tables));
 }
 
 namespace {
@@ -410,8 +397,11 @@ void TestProgramAll::quittingMidRunSendsNothingUnpacedAndStopsAfterTheSequence()
 
     // Key 1's sequence went out whole, each byte with its wait, and nothing
     // after it.
-    Lines expected = frameLines(runStepBytes(rig.tables, 1));
-    expected.insert(expected.begin(), "wait 180");
+    // Key 1 of the shipped settings: code 1 ("76") at matrix byte 18.
+    const Lines expected
+        = {"wait 180", "in 21 B8",  "out 21 BA", "out 60 EA", "wait 100", "out 60 18",
+           "wait 100", "out 60 E9", "wait 100",  "out 60 76", "wait 100", "out 60 00",
+           "wait 100", "out 60 F4", "in 21 BA",  "out 21 B8"};
     QCOMPARE(rig.trace.lines, expected);
     QCOMPARE(rig.keyboard.maskRegister(), std::uint8_t(0xB8));
 
@@ -421,8 +411,7 @@ void TestProgramAll::quittingMidRunSendsNothingUnpacedAndStopsAfterTheSequence()
     QVERIFY2(errors[0].startsWith("The run stopped after key 1: key 1 was programmed; keys 2 to 78 "
                                   "and key-lock positions 1 to 6 were not."),
              qPrintable(errors[0]));
-    QVERIFY(!rig.tables.ProgramAllRunning);
-    QVERIFY(!rig.window().programAllActive());
+    QVERIFY(!ProgramAllScope::running(rig.tables));
 }
 
 void TestProgramAll::waitsKeepTheirLengthOnceTheApplicationQuits()

@@ -94,15 +94,15 @@ class TestRtbSyntax : public QObject
     Q_OBJECT
 
 private slots:
-    void colours_data();
-    void colours();
+    void wordsAreColouredByTheirClass_data();
+    void wordsAreColouredByTheirClass();
     void setTextIsPlainText();
 
     void typingRecoloursTheEditedLine_data();
     void typingRecoloursTheEditedLine();
 
-    void tabKey_data();
-    void tabKey();
+    void tabInsertsATabUnlessCancelledOrReadOnly_data();
+    void tabInsertsATabUnlessCancelledOrReadOnly();
 
     void refreshRecoloursAllAndKeepsTheSelection_data();
     void refreshRecoloursAllAndKeepsTheSelection();
@@ -114,7 +114,7 @@ private slots:
     void coloursReachTheScreen();
 };
 
-void TestRtbSyntax::colours_data()
+void TestRtbSyntax::wordsAreColouredByTheirClass_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -142,7 +142,7 @@ void TestRtbSyntax::colours_data()
     QTest::newRow("empty") << QString() << QString();
 }
 
-void TestRtbSyntax::colours()
+void TestRtbSyntax::wordsAreColouredByTheirClass()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
@@ -215,7 +215,7 @@ void TestRtbSyntax::typingRecoloursTheEditedLine()
     QCOMPARE(box.highlighter()->blocksColoured() - before, blocks);
 }
 
-void TestRtbSyntax::tabKey_data()
+void TestRtbSyntax::tabInsertsATabUnlessCancelledOrReadOnly_data()
 {
     QTest::addColumn<Qt::Key>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
@@ -234,7 +234,7 @@ void TestRtbSyntax::tabKey_data()
         << Qt::Key_Tab << none << false << true << u"F1F2"_s << false;
 }
 
-void TestRtbSyntax::tabKey()
+void TestRtbSyntax::tabInsertsATabUnlessCancelledOrReadOnly()
 {
     QFETCH(Qt::Key, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);

@@ -1,6 +1,6 @@
 // The event-loop wait of the GUI, the centring routine and the questions of
 // the dialog seam, real and scripted.
-#include "scripteddialogs.h"
+#include "testsupport/scripteddialogs.h"
 #include "ui/common/centerform.h"
 #include "ui/main/eventloopwait.h"
 #include "ui/main/userdialogs.h"
@@ -37,13 +37,13 @@ private slots:
     void waitsAtLeastTheInterval();
     void eventsFlowDuringTheWait();
     void zeroWaitStillProcessesEvents();
-    void strategyForTheLink();
+    void waitStrategyForTheLinkProcessesEvents();
 
-    void centerForm_data();
-    void centerForm();
+    void centerFormPlacesTheWindowMidScreen_data();
+    void centerFormPlacesTheWindowMidScreen();
 
-    void questionAnswers_data();
-    void questionAnswers();
+    void questionAnswersAsTheRealMessageBox_data();
+    void questionAnswersAsTheRealMessageBox();
     void scriptedImpossibleAnswersAreFlagged_data();
     void scriptedImpossibleAnswersAreFlagged();
 };
@@ -93,7 +93,7 @@ void TestUiCommon::zeroWaitStillProcessesEvents()
     }
 }
 
-void TestUiCommon::strategyForTheLink()
+void TestUiCommon::waitStrategyForTheLinkProcessesEvents()
 {
     const WaitStrategy wait = makeEventLoopWait();
     QVERIFY(bool(wait));
@@ -107,7 +107,7 @@ void TestUiCommon::strategyForTheLink()
     QVERIFY(queued);
 }
 
-void TestUiCommon::centerForm_data()
+void TestUiCommon::centerFormPlacesTheWindowMidScreen_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::newRow("main window") << QSize(794, 600);
@@ -115,7 +115,7 @@ void TestUiCommon::centerForm_data()
     QTest::newRow("odd sizes") << QSize(201, 99);
 }
 
-void TestUiCommon::centerForm()
+void TestUiCommon::centerFormPlacesTheWindowMidScreen()
 {
     QFETCH(QSize, size);
     QWidget window;
@@ -129,10 +129,11 @@ void TestUiCommon::centerForm()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     CenterForm(&window);
-    QCOMPARE(window.frameGeometry().center().x() - area.center().x() <= 1, true);
+    // Within a pixel either way: the frame may add an odd width.
+    QVERIFY(qAbs(window.frameGeometry().center().x() - area.center().x()) <= 1);
 }
 
-void TestUiCommon::questionAnswers_data()
+void TestUiCommon::questionAnswersAsTheRealMessageBox_data()
 {
     QTest::addColumn<QMessageBox::StandardButtons>("buttons");
     QTest::addColumn<QMessageBox::StandardButton>("defaultButton");
@@ -169,7 +170,7 @@ void TestUiCommon::questionAnswers_data()
 // The real message box, offscreen: the reply is given to the modal box from
 // a zero timer, as a user would give it once the box is up. Then the scripted
 // seam must answer the same for the same question.
-void TestUiCommon::questionAnswers()
+void TestUiCommon::questionAnswersAsTheRealMessageBox()
 {
     QFETCH(QMessageBox::StandardButtons, buttons);
     QFETCH(QMessageBox::StandardButton, defaultButton);

@@ -1,6 +1,6 @@
 #include "uifixture.h"
 
-#include <QFile>
+#include "testsupport/files.h"
 
 namespace vextrel::test {
 
@@ -31,16 +31,12 @@ Form7 &Rig::window()
 
 QByteArray readFileBytes(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return QByteArray::fromStdString(readAll(path.toStdString()));
 }
 
 bool writeFileBytes(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return writeAll(path.toStdString(), bytes.toStdString());
 }
 
 } // namespace vextrel::test

@@ -4,7 +4,7 @@
 #include "link/emulatedkeyboard.h"
 #include "link/keyboardlink.h"
 #include "link/trace.h"
-#include "scripteddialogs.h"
+#include "testsupport/scripteddialogs.h"
 #include "ui/main/form7.h"
 
 #include <QByteArray>
@@ -46,6 +46,7 @@ private:
     std::unique_ptr<Form7> m_window;
 };
 
+// The test support's file readers for Qt's names and bytes.
 QByteArray readFileBytes(const QString &path);
 bool writeFileBytes(const QString &path, const QByteArray &bytes);
 

@@ -2,7 +2,7 @@
 
 #include "core/captions.h"
 #include "core/tables.h"
-#include "ui/common/messagetext.h"
+#include "ui/common/textconversion.h"
 
 #include <QAbstractButton>
 

@@ -1,10 +1,11 @@
 #include "ui/editors/keychoiceeditor.h"
 
+#include "core/programallscope.h"
 #include "core/tables.h"
 #include "link/keyboardlink.h"
 #include "ui/common/centerform.h"
-#include "ui/common/messagetext.h"
-#include "ui/common/systemtext.h"
+#include "ui/common/programtitle.h"
+#include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
 #include "ui/editors/latchbutton.h"
 #include "ui/editors/screenkey.h"
@@ -84,11 +85,6 @@ const Combination Combinations[] = {
 QString attrText(int attr)
 {
     return QStringLiteral("%1").arg(attr, 2, 10, QLatin1Char('0'));
-}
-
-QString latin1(const std::string &text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QToolButton *commandButton(const char *name, const QString &caption, const QString &tip,
@@ -211,9 +207,13 @@ bool KeyChoiceEditor::openFor(int position)
     return true;
 }
 
-void KeyChoiceEditor::setRunInProgress(bool running)
+bool KeyChoiceEditor::runInProgress() const
 {
-    m_runInProgress = running;
+    return ProgramAllScope::running(m_tables);
+}
+
+void KeyChoiceEditor::runStateChanged()
+{
     updateControls();
 }
 
@@ -292,7 +292,7 @@ void KeyChoiceEditor::keyClicked(int index)
 
     // The name of the key clicked, also where another code is stored
     // (Print Screen under Alt shows "Print Screen").
-    QString label = latin1(k.shiftedName(index));
+    QString label = latin1Text(k.shiftedName(index));
     if (shift && index == ApostropheKey)
         label = QStringLiteral("\"\"");
     setLabel1(label);
@@ -337,7 +337,7 @@ void KeyChoiceEditor::setClicked()
 
 void KeyChoiceEditor::finish(bool programNow)
 {
-    if (m_sending || m_runInProgress)
+    if (m_sending || runInProgress())
         return;
     QPointer<KeyChoiceEditor> alive(this);
     applyCombinationRule();
@@ -377,7 +377,7 @@ void KeyChoiceEditor::finish(bool programNow)
 
 void KeyChoiceEditor::updateControls()
 {
-    const bool blocked = m_sending || m_runInProgress;
+    const bool blocked = m_sending || runInProgress();
     m_keyboard->setEnabled(!blocked);
     m_command2->setEnabled(!blocked);
     m_command3->setEnabled(!blocked);

@@ -2,6 +2,7 @@
 
 #include "core/captions.h"
 #include "core/tables.h"
+#include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
 #include "ui/editors/latchbutton.h"
 #include "ui/editors/screenkey.h"
@@ -68,7 +69,7 @@ OnScreenKeyboard::OnScreenKeyboard(const KeyTables &tables, Arrangement arrangem
         auto *key = new ScreenKey(this);
         key->setObjectName(QStringLiteral("Command1_%1").arg(i));
         const std::string &caption = entryAt(tables.KeyCaptions, i);
-        key->setText(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
+        key->setText(latin1Text(caption));
         // Long captions get a smaller type; one or two characters keep the
         // window's.
         if (caption.size() > 2) {

@@ -1,4 +1,4 @@
-#include "ui/main/animationframes.h"
+#include "animationframes.h"
 
 #include <QPainter>
 #include <QtMath>

@@ -1,12 +1,14 @@
 #include "ui/main/form7.h"
 
 #include "core/captions.h"
+#include "core/programallscope.h"
 #include "core/tables.h"
 #include "link/keyboardlink.h"
-#include "ui/common/systemtext.h"
+#include "toolbarpicture.h"
+#include "ui/common/programtitle.h"
+#include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
 #include "ui/main/keybutton.h"
-#include "ui/main/toolbarpicture.h"
 #include "ui/main/userdialogs.h"
 
 #include <QCloseEvent>
@@ -35,6 +37,7 @@ const char *const TestKeyUnavailable = "The key tester is not available yet.";
 struct PictureLayout
 {
     const char *name;
+    const char *action; // the objectName of the command it stands for
     int x, y, width, height; // twips
     const char *tooltip;
     const char *labelName;
@@ -44,20 +47,21 @@ struct PictureLayout
 };
 
 // The toolbar strip, left to right.
-const PictureLayout Pictures[6] = {
-    {"Img1", 795, 480, 360, 345, "Read Setting From File", "Label1", "Open File", "document-open",
-     QStyle::SP_DialogOpenButton},
-    {"Image1", 1755, 480, 360, 345, "Write Setting To File", "Label2", "Save File", "document-save",
-     QStyle::SP_DialogSaveButton},
-    {"Image2", 2595, 480, 360, 345, "Print Setting To File", "Label3", "Print File",
+const PictureLayout Pictures[] = {
+    {"Img1", "readf", 795, 480, 360, 345, "Read Setting From File", "Label1", "Open File",
+     "document-open", QStyle::SP_DialogOpenButton},
+    {"Image1", "writef", 1755, 480, 360, 345, "Write Setting To File", "Label2", "Save File",
+     "document-save", QStyle::SP_DialogSaveButton},
+    {"Image2", "PrintToFile", 2595, 480, 360, 345, "Print Setting To File", "Label3", "Print File",
      "document-print", QStyle::SP_FileDialogDetailedView},
-    {"Image3", 3435, 480, 360, 345, "Program All", "Label4", "Program", "media-playback-start",
-     QStyle::SP_MediaPlay},
-    {"Image4", 4275, 480, 360, 360, "Test Key", "Label5", "Test Key", "input-keyboard",
+    {"Image3", "ProgramAll", 3435, 480, 360, 345, "Program All", "Label4", "Program",
+     "media-playback-start", QStyle::SP_MediaPlay},
+    {"Image4", "TestKey", 4275, 480, 360, 360, "Test Key", "Label5", "Test Key", "input-keyboard",
      QStyle::SP_ComputerIcon},
-    {"img5", 5040, 480, 480, 360, "Exit", "Label6", "Exit", "application-exit",
+    {"img5", "exitme", 5040, 480, 480, 360, "Exit", "Label6", "Exit", "application-exit",
      QStyle::SP_DialogCloseButton},
 };
+static_assert(std::size(Pictures) == Form7::ToolbarPictureCount);
 
 // The labels lie at y 840 under their pictures, centred on them.
 constexpr int LabelTop = 840;
@@ -65,14 +69,6 @@ constexpr int LabelWidth = 840;
 constexpr int LabelHeight = 240;
 constexpr int StripLeft = 615; // inside the progress bar, 600 to 5775
 constexpr int StripRight = 5760;
-
-QString buttonCaption(const std::string &caption)
-{
-    // Table text is 8-bit; the caption rule marks line splits with a carriage return.
-    QString text = QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size()));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
 
 // Some styles (Fusion among them) set a left-aligned frame title flush
 // against the frame's left edge; on the key lock's filled frame that reads as
@@ -110,11 +106,6 @@ QMenu *namedMenu(const char *name, const QString &title, QWidget *parent)
 }
 
 } // namespace
-
-QString Form7::programTitle()
-{
-    return QStringLiteral("VEXTREL  VER1.2");
-}
 
 Form7::Form7(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs, QWidget *parent)
     : QMainWindow(parent)
@@ -197,30 +188,36 @@ void Form7::buildMenus()
     addAction(m_printToFile);
     addAction(m_exitme);
 
-    connect(m_readf, &QAction::triggered, this, [this] { readFile(); });
-    connect(m_writef, &QAction::triggered, this, [this] { writeFile(); });
-    connect(m_printToFile, &QAction::triggered, this, [this] { printToFile(); });
-    connect(m_keyDelaytime, &QAction::triggered, this, [this] { openKeyDelay(); });
-    connect(m_programAll, &QAction::triggered, this, [this] { programAll(); });
-    connect(m_exitme, &QAction::triggered, this, [this] { close(); });
+    // Every command is reached through its action, from the menus, the
+    // shortcuts and the toolbar pictures alike.
+    connect(m_readf, &QAction::triggered, this, &Form7::readFile);
+    connect(m_writef, &QAction::triggered, this, &Form7::writeFile);
+    connect(m_printToFile, &QAction::triggered, this, &Form7::printToFile);
+    connect(m_keyDelaytime, &QAction::triggered, this, &Form7::openKeyDelay);
+    connect(m_programAll, &QAction::triggered, this, &Form7::programAll);
+    connect(m_exitme, &QAction::triggered, this, &Form7::close);
+}
+
+QIcon Form7::toolbarIcon(const char *themeName, QStyle::StandardPixmap fallback) const
+{
+    return QIcon::fromTheme(QLatin1String(themeName), style()->standardIcon(fallback));
 }
 
 void Form7::buildToolbar(QWidget *client)
 {
     QFont regular = font();
     regular.setPointSizeF(8.0);
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < ToolbarPictureCount; ++k) {
         const PictureLayout &layout = Pictures[k];
-        auto *picture = new ToolbarPicture(client);
-        picture->setObjectName(QString::fromLatin1(layout.name));
+        auto *action
+            = findChild<QAction *>(QLatin1String(layout.action), Qt::FindDirectChildrenOnly);
+        Q_ASSERT(action);
+        auto *picture = new ToolbarPicture(
+            action, toolbarIcon(layout.themeIcon, layout.fallbackIcon), client);
+        picture->setObjectName(QLatin1String(layout.name));
         picture->setGeometry(twipsRect(layout.x, layout.y, layout.width, layout.height));
-        picture->setToolTip(QString::fromLatin1(layout.tooltip));
-        picture->setAccessibleName(QString::fromLatin1(layout.labelText));
-        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(layout.themeIcon),
-                                            style()->standardIcon(layout.fallbackIcon));
-        const int side = qMin(picture->width(), picture->height()) - 1;
-        picture->setPixmap(icon.pixmap(QSize(side, side), devicePixelRatioF()));
-        m_pictures[k] = picture;
+        picture->setToolTip(QLatin1String(layout.tooltip));
+        picture->setAccessibleName(QLatin1String(layout.labelText));
 
         auto *label = new QLabel(QString::fromLatin1(layout.labelText), client);
         label->setObjectName(QString::fromLatin1(layout.labelName));
@@ -235,21 +232,6 @@ void Form7::buildToolbar(QWidget *client)
 
         connect(picture, &ToolbarPicture::hovered, this, [this, k] { highlightToolbarLabel(k); });
     }
-    if (!m_testKeyAvailable) {
-        ToolbarPicture *testKey = m_pictures[4];
-        testKey->setStatusTip(QString::fromLatin1(TestKeyUnavailable));
-        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(Pictures[4].themeIcon),
-                                            style()->standardIcon(Pictures[4].fallbackIcon));
-        const int side = qMin(testKey->width(), testKey->height()) - 1;
-        testKey->setPixmap(icon.pixmap(QSize(side, side), devicePixelRatioF(), QIcon::Disabled));
-    }
-
-    connect(m_pictures[0], &ToolbarPicture::clicked, this, [this] { readFile(); });
-    connect(m_pictures[1], &ToolbarPicture::clicked, this, [this] { writeFile(); });
-    connect(m_pictures[2], &ToolbarPicture::clicked, this, [this] { printToFile(); });
-    connect(m_pictures[3], &ToolbarPicture::clicked, this, [this] { programAll(); });
-    connect(m_pictures[4], &ToolbarPicture::clicked, this, [this] { showTestKeyUnavailable(); });
-    connect(m_pictures[5], &ToolbarPicture::clicked, this, [this] { close(); });
 
     // Covers the whole strip while Program All runs.
     m_progress = new QProgressBar(client);
@@ -378,10 +360,10 @@ void Form7::Refreshkb()
 {
     for (int n = 1; n <= KeyCount; ++n) {
         m_keys[n]->setToolTip(QString::number(n));
-        m_keys[n]->setText(buttonCaption(keyButtonCaption(m_tables, n)));
+        m_keys[n]->setText(buttonCaptionText(keyButtonCaption(m_tables, n)));
     }
     for (int i = 1; i <= LockCount; ++i)
-        m_locks[i]->setText(buttonCaption(lockButtonCaption(m_tables, i)));
+        m_locks[i]->setText(buttonCaptionText(lockButtonCaption(m_tables, i)));
     // One reduced size for all the grid's captions that need one, and one
     // for the key lock's.
     KeyButton::fitCaptions(m_frame1);
@@ -392,7 +374,7 @@ void Form7::Refreshkb()
 // has left the strip.
 void Form7::highlightToolbarLabel(int index)
 {
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < ToolbarPictureCount; ++k) {
         QFont labelFont = m_pictureLabels[k]->font();
         if (labelFont.bold() == (k == index))
             continue;
@@ -401,13 +383,9 @@ void Form7::highlightToolbarLabel(int index)
     }
 }
 
-void Form7::showTestKeyUnavailable()
-{
-    statusBar()->showMessage(QString::fromLatin1(TestKeyUnavailable), 5000);
-}
-
 // Everything that could start a second command sequence, open a file or end
-// the program while the keyboard is being programmed.
+// the program while the keyboard is being programmed. The toolbar pictures
+// follow their actions.
 void Form7::setRunControlsEnabled(bool enabled)
 {
     for (int n = 1; n <= KeyCount; ++n)
@@ -427,15 +405,13 @@ void Form7::setRunControlsEnabled(bool enabled)
     m_printToFile->setEnabled(enabled);
     m_exitme->setEnabled(enabled);
     m_keyDelaytime->setEnabled(enabled);
-    for (ToolbarPicture *picture : m_pictures)
-        picture->setEnabled(enabled);
 }
 
 void Form7::closeEvent(QCloseEvent *event)
 {
     // No closing while the keyboard is being programmed; the run is not
     // interrupted and nothing is shown.
-    if (m_programAllActive || m_tables.ProgramAllRunning) {
+    if (ProgramAllScope::running(m_tables)) {
         event->ignore();
         return;
     }

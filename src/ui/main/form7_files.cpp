@@ -4,8 +4,8 @@
 #include "core/report.h"
 #include "core/settingsfile.h"
 #include "core/tables.h"
-#include "ui/common/fspath.h"
-#include "ui/common/systemtext.h"
+#include "ui/common/programtitle.h"
+#include "ui/common/textconversion.h"
 #include "ui/main/userdialogs.h"
 
 #include <QDir>
@@ -23,7 +23,7 @@ Form7::FileOutcome Form7::readFile()
 
     // The tables change only when the whole file has been read.
     const Status status = ReadSettingsFile(m_tables, toFsPath(name));
-    if (!status.ok) {
+    if (!status) {
         m_dialogs.error(this, programTitle(),
                         tr("The settings file could not be read; nothing was changed.\n\n%1")
                             .arg(statusText(status)));
@@ -34,11 +34,14 @@ Form7::FileOutcome Form7::readFile()
     return FileOutcome::Done;
 }
 
-// Asks for the name to save under; on an existing file also whether to
-// overwrite it. Done with the name in name, or Cancelled / Declined.
-Form7::FileOutcome Form7::askSaveName(QString &name)
+// The two commands that write a file: asks for the name to save under (on
+// an existing file also whether to overwrite it), writes the tables with
+// write and says when that failed, in a message starting with failure; once
+// written, written runs with the name. Done, or Cancelled, Declined or Failed.
+Form7::FileOutcome Form7::saveAs(TableWriter write, const QString &failure,
+                                 const std::function<void(const QString &name)> &written)
 {
-    name = m_dialogs.getSaveFileName(this, m_fileName);
+    const QString name = m_dialogs.getSaveFileName(this, m_fileName);
     if (name.isEmpty())
         return FileOutcome::Cancelled;
     m_fileName = name;
@@ -50,48 +53,40 @@ Form7::FileOutcome Form7::askSaveName(QString &name)
         if (answer != QMessageBox::Yes)
             return FileOutcome::Declined;
     }
+    // Written to a temporary file and renamed over the old one, so a failure
+    // leaves the old file as it was.
+    const Status status = write(m_tables, toFsPath(name));
+    if (!status) {
+        m_dialogs.error(this, programTitle(),
+                        failure + QStringLiteral("\n\n") + statusText(status));
+        return FileOutcome::Failed;
+    }
+    written(name);
     return FileOutcome::Done;
 }
 
 Form7::FileOutcome Form7::writeFile()
 {
-    QString name;
-    if (const FileOutcome asked = askSaveName(name); asked != FileOutcome::Done)
-        return asked;
-    // Written to a temporary file and renamed over the old one, so a failure
-    // leaves the old file as it was.
-    const Status status = WriteSettingsFile(m_tables, toFsPath(name));
-    if (!status.ok) {
-        m_dialogs.error(this, programTitle(),
-                        tr("The settings could not be saved.\n\n%1").arg(statusText(status)));
-        return FileOutcome::Failed;
-    }
-    SettingsSaved = true;
-    statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(name)), 5000);
-    return FileOutcome::Done;
+    return saveAs(
+        WriteSettingsFile, tr("The settings could not be saved."), [this](const QString &name) {
+            SettingsSaved = true;
+            statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(name)), 5000);
+        });
 }
 
+// The desktop's program for text files shows the report; the file name never
+// passes through a shell.
 Form7::FileOutcome Form7::printToFile()
 {
-    QString name;
-    if (const FileOutcome asked = askSaveName(name); asked != FileOutcome::Done)
-        return asked;
-    const Status status = WriteSettingsReport(m_tables, toFsPath(name));
-    if (!status.ok) {
-        m_dialogs.error(
-            this, programTitle(),
-            tr("The settings report could not be written.\n\n%1").arg(statusText(status)));
-        return FileOutcome::Failed;
-    }
-    // The desktop's program for text files shows the report; the file name
-    // never passes through a shell.
-    if (!m_dialogs.openDocument(QFileInfo(name).absoluteFilePath())) {
-        m_dialogs.warning(this, programTitle(),
-                          tr("The settings report was written to\n%1\nbut no program could be "
-                             "started to show it.")
-                              .arg(QDir::toNativeSeparators(name)));
-    }
-    return FileOutcome::Done;
+    return saveAs(WriteSettingsReport, tr("The settings report could not be written."),
+                  [this](const QString &name) {
+                      if (m_dialogs.openDocument(QFileInfo(name).absoluteFilePath()))
+                          return;
+                      m_dialogs.warning(this, programTitle(),
+                                        tr("The settings report was written to\n%1\nbut no "
+                                           "program could be started to show it.")
+                                            .arg(QDir::toNativeSeparators(name)));
+                  });
 }
 
 } // namespace vextrel

@@ -1,10 +1,12 @@
 // Program All and the key delay command of the main window.
 #include "ui/main/form7.h"
 
+#include "core/programallscope.h"
 #include "core/settingsfile.h"
 #include "core/tables.h"
 #include "link/keyboardlink.h"
-#include "ui/common/systemtext.h"
+#include "ui/common/programtitle.h"
+#include "ui/common/textconversion.h"
 #include "ui/main/keydelay.h"
 #include "ui/main/userdialogs.h"
 
@@ -21,7 +23,7 @@ constexpr int FillStepMs = 10;
 
 bool Form7::programAll()
 {
-    if (m_programAllActive || m_tables.ProgramAllRunning)
+    if (ProgramAllScope::running(m_tables))
         return false;
     if (m_link.busy()) {
         m_dialogs.warning(this, programTitle(),
@@ -35,42 +37,42 @@ bool Form7::programAll()
         m_dialogs.warning(
             this, programTitle(),
             tr("Some definitions will not reach the keyboard as they are meant:\n\n%1")
-                .arg(QString::fromLatin1(listWarnings(warnings, 10))));
+                .arg(latin1Text(listWarnings(warnings, 10))));
 
-    m_programAllActive = true;
-    setRunControlsEnabled(false);
-    m_progress->setValue(0);
-    m_progress->show();
-    m_progress->raise();
+    bool done = false;
+    {
+        // The run lasts until the user has acknowledged its outcome: the
+        // window counts as busy, and refuses to close, up to then.
+        const ProgramAllScope run(m_tables);
+        setRunControlsEnabled(false);
+        m_progress->setValue(0);
+        m_progress->show();
+        m_progress->raise();
 
-    // The link sets ProgramAllRunning for the run and, asked to, leaves it set
-    // after a successful run: the window still counts as busy until the user
-    // has acknowledged the closing message.
-    const Status status = m_link.ProgramAll(
-        m_tables, [this](int value) { m_progress->setValue(value); }, true);
+        const Status status = m_link.programAllPositions(
+            m_tables, [this](int value) { m_progress->setValue(value); });
 
-    bool done = status.ok;
-    if (done) {
-        while (m_progress->value() < 100) {
-            m_progress->setValue(m_progress->value() + 1);
-            m_link.PaceDelay(FillStepMs);
+        done = static_cast<bool>(status);
+        if (done) {
+            while (m_progress->value() < 100) {
+                m_progress->setValue(m_progress->value() + 1);
+                m_link.PaceDelay(FillStepMs);
+            }
+            m_progress->setValue(100);
+            m_dialogs.information(this, programTitle(), QStringLiteral("Process ok!"));
+        } else {
+            // The link's message says it all: nothing sent and why, or which
+            // positions went out, why the run stopped and what to do next.
+            QString text = statusText(status);
+            if (!text.isEmpty())
+                text[0] = text[0].toUpper();
+            m_dialogs.error(this, programTitle(), text);
         }
-        m_progress->setValue(100);
-        m_dialogs.information(this, programTitle(), QStringLiteral("Process ok!"));
-    } else {
-        // The link's message says it all: nothing sent and why, or which
-        // positions went out, why the run stopped and what to do next.
-        QString text = statusText(status);
-        if (!text.isEmpty())
-            text[0] = text[0].toUpper();
-        m_dialogs.error(this, programTitle(), text);
     }
 
-    m_tables.ProgramAllRunning = false;
     m_progress->hide();
     m_progress->setValue(0);
     setRunControlsEnabled(true);
-    m_programAllActive = false;
     return done;
 }
 

@@ -1,12 +1,14 @@
 #include "ui/main/guimain.h"
 
+#include "core/exitstatus.h"
+#include "core/programallscope.h"
 #include "core/tables.h"
 #include "link/cancellation.h"
 #include "link/emulatedkeyboard.h"
 #include "link/keyboardlink.h"
 #include "ui/common/centerform.h"
-#include "ui/common/fspath.h"
-#include "ui/common/systemtext.h"
+#include "ui/common/programtitle.h"
+#include "ui/common/textconversion.h"
 #include "ui/main/eventloopwait.h"
 #include "ui/main/form7.h"
 #include "ui/main/userdialogs.h"
@@ -20,23 +22,6 @@
 namespace vextrel {
 
 namespace {
-
-constexpr int ExitUserError = 1;
-constexpr int ExitUsage = 2;
-
-// The backend named on the command line, else in VEXTREL_PORT, else "sim".
-QString portKind(const QStringList &arguments)
-{
-    for (qsizetype k = 1; k < arguments.size(); ++k) {
-        const QString &argument = arguments.at(k);
-        if (argument.startsWith(QLatin1String("--port=")))
-            return argument.mid(7);
-        if (argument == QLatin1String("--port") && k + 1 < arguments.size())
-            return arguments.at(k + 1);
-    }
-    const QString fromEnvironment = qEnvironmentVariable("VEXTREL_PORT");
-    return fromEnvironment.isEmpty() ? QStringLiteral("sim") : fromEnvironment;
-}
 
 QString dataDirectory()
 {
@@ -61,7 +46,8 @@ bool CloseOnStopRequest::check()
 {
     if (!m_cancel.requested() || m_closing)
         return false;
-    if (m_link.busy() || m_window.programAllActive() || QApplication::activeModalWidget())
+    if (m_link.busy() || ProgramAllScope::running(m_window.tables())
+        || QApplication::activeModalWidget())
         return false;
     m_cancel.reset();
     m_closing = true; // the save question runs its own event loop
@@ -70,7 +56,8 @@ bool CloseOnStopRequest::check()
     return closed;
 }
 
-int runGuiWith(int argc, char **argv, const std::function<void(Form7 &)> &whenShown)
+int runGuiWith(int argc, char **argv, const GuiOptions &options,
+               const std::function<void(Form7 &)> &whenShown)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vextrel"));
@@ -81,21 +68,20 @@ int runGuiWith(int argc, char **argv, const std::function<void(Form7 &)> &whenSh
     Cancellation &cancel = processCancellation();
 
     std::string error;
-    const QString kind = portKind(QApplication::arguments());
-    std::unique_ptr<PortAccess> port = makePortAccess(kind.toStdString(), &error);
+    std::unique_ptr<PortAccess> port = makePortAccess(options.port, &error);
     if (!port) {
-        dialogs.error(nullptr, Form7::programTitle(),
+        dialogs.error(nullptr, programTitle(),
                       QObject::tr("Unknown keyboard port \"%1\".\n\nUse --port=sim for the "
                                   "emulated keyboard or --port=hw for the keyboard controller.")
-                          .arg(kind));
+                          .arg(fromSystemText(options.port)));
         return ExitUsage;
     }
 
     KeyTables &tables = appTables();
     const Status loaded = LoadTables(tables, toFsPath(dataDirectory()));
-    if (!loaded.ok) {
+    if (!loaded) {
         const std::string reason = loaded.describe();
-        dialogs.error(nullptr, Form7::programTitle(),
+        dialogs.error(nullptr, programTitle(),
                       QObject::tr("The program cannot start without its table files.\n\n%1")
                           .arg(fromSystemText(reason)));
         return ExitUserError;
@@ -109,8 +95,7 @@ int runGuiWith(int argc, char **argv, const std::function<void(Form7 &)> &whenSh
     // The single key and key-lock commands show the bytes they are about to
     // send; the user reads them before anything goes out.
     link.setConfirmCallback([&dialogs](const std::string &message) {
-        dialogs.message(QApplication::activeWindow(), Form7::programTitle(),
-                        QString::fromLatin1(message.c_str()));
+        dialogs.message(QApplication::activeWindow(), programTitle(), messageBoxText(message));
     });
 
     Form7 window(tables, link, dialogs);
@@ -122,9 +107,9 @@ int runGuiWith(int argc, char **argv, const std::function<void(Form7 &)> &whenSh
     return QApplication::exec();
 }
 
-int runGui(int argc, char **argv)
+int runGui(int argc, char **argv, const GuiOptions &options)
 {
-    return runGuiWith(argc, argv, {});
+    return runGuiWith(argc, argv, options, {});
 }
 
 } // namespace vextrel

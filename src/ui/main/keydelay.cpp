@@ -1,10 +1,11 @@
 #include "ui/main/keydelay.h"
 
+#include "animationframes.h"
 #include "link/keyboardlink.h"
 #include "ui/common/centerform.h"
-#include "ui/common/systemtext.h"
+#include "ui/common/programtitle.h"
+#include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
-#include "ui/main/animationframes.h"
 #include "ui/main/form7.h"
 #include "ui/main/userdialogs.h"
 
@@ -173,8 +174,7 @@ void keydelay::setDelay()
     bool ok = false;
     const int value = m_text1->text().toInt(&ok);
     if (!ok || value < 0 || value > 255) {
-        m_dialogs.error(this, Form7::programTitle(),
-                        tr("The key delay must be a number from 0 to 255."));
+        m_dialogs.error(this, programTitle(), tr("The key delay must be a number from 0 to 255."));
         return;
     }
 
@@ -183,16 +183,16 @@ void keydelay::setDelay()
     // sequence, and the dialog cannot be closed in the middle.
     m_sending = true;
     m_button1->setEnabled(false);
-    const Status status = m_link.SetKeyDelay(value);
+    const Status status = m_link.sendKeyDelay(value);
     m_button1->setEnabled(true);
     m_sending = false;
 
-    if (!status.ok) {
-        m_dialogs.error(this, Form7::programTitle(),
+    if (!status) {
+        m_dialogs.error(this, programTitle(),
                         tr("The key delay was not set.\n\n%1").arg(statusText(status)));
         return;
     }
-    m_dialogs.information(this, Form7::programTitle(), QStringLiteral("Set OK!"));
+    m_dialogs.information(this, programTitle(), QStringLiteral("Set OK!"));
     m_timer1->stop();
     accept();
 }

@@ -1,15 +1,38 @@
-#include "ui/main/toolbarpicture.h"
+#include "toolbarpicture.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QMouseEvent>
+#include <QStatusTipEvent>
 
 namespace vextrel {
 
-ToolbarPicture::ToolbarPicture(QWidget *parent)
+ToolbarPicture::ToolbarPicture(QAction *action, const QIcon &icon, QWidget *parent)
     : QLabel(parent)
+    , m_action(action)
+    , m_icon(icon)
 {
     setAlignment(Qt::AlignCenter);
     setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
+    connect(m_action, &QAction::changed, this, &ToolbarPicture::followAction);
+    followAction();
+}
+
+// The picture in the action's state, one pixel inside the picture's smaller side.
+void ToolbarPicture::followAction()
+{
+    const int side = qMin(width(), height()) - 1;
+    if (side > 0)
+        setPixmap(m_icon.pixmap(QSize(side, side), devicePixelRatioF(),
+                                m_action->isEnabled() ? QIcon::Normal : QIcon::Disabled));
+    setStatusTip(m_action->isEnabled() ? QString() : m_action->statusTip());
+}
+
+void ToolbarPicture::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    followAction();
 }
 
 void ToolbarPicture::enterEvent(QEnterEvent *event)
@@ -41,8 +64,14 @@ void ToolbarPicture::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && m_pressed) {
         m_pressed = false;
         event->accept();
-        if (rect().contains(event->position().toPoint()))
-            emit clicked();
+        if (!rect().contains(event->position().toPoint()))
+            return;
+        if (m_action->isEnabled()) {
+            m_action->trigger();
+        } else if (!m_action->statusTip().isEmpty()) {
+            QStatusTipEvent tip(m_action->statusTip());
+            QCoreApplication::sendEvent(this, &tip);
+        }
         return;
     }
     QLabel::mouseReleaseEvent(event);

@@ -1,19 +1,28 @@
 #pragma once
 
+#include <QIcon>
 #include <QLabel>
+
+class QAction;
 
 namespace vextrel {
 
-// One picture of the toolbar strip: a clickable image that reports when the
-// pointer moves over it (the label under it turns bold then).
+// One picture of the toolbar strip, standing for a command of the menus as a
+// tool button stands for its QAction: a click (a press and a release on the
+// picture) triggers the action, and the picture looks disabled while the
+// action is. A click while the action is disabled shows the action's status
+// tip in the main window's status line, which says why the command is not
+// offered; pointing at the picture shows it too. The picture also reports
+// when the pointer moves over it (the label under it turns bold then).
 class ToolbarPicture : public QLabel
 {
     Q_OBJECT
 public:
-    explicit ToolbarPicture(QWidget *parent = nullptr);
+    ToolbarPicture(QAction *action, const QIcon &icon, QWidget *parent = nullptr);
+
+    QAction *action() const { return m_action; }
 
 signals:
-    void clicked();
     void hovered();
 
 protected:
@@ -21,8 +30,13 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void followAction();
+
+    QAction *m_action;
+    QIcon m_icon;
     bool m_pressed = false;
 };
 

@@ -1,8 +1,8 @@
 #include "ui/tester/frmvirkey.h"
 
 #include "link/keyboardlink.h"
-#include "ui/common/messagetext.h"
-#include "ui/common/systemtext.h"
+#include "ui/common/programtitle.h"
+#include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
 #include "ui/main/keybutton.h"
 #include "ui/main/userdialogs.h"
@@ -52,7 +52,7 @@ const QColor KeyRed(255, 0, 0);
 // not shown.
 QString labelShown(const std::string &text)
 {
-    const QString raw = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    const QString raw = latin1Text(text);
     QString shown;
     shown.reserve(raw.size());
     for (qsizetype i = 0; i < raw.size(); ++i) {
@@ -276,12 +276,12 @@ bool frmVirKey::finishTesting()
 
 Status frmVirKey::DelayKey()
 {
-    return m_link.SetKeyDelay(DelayWhileTesting);
+    return m_link.sendKeyDelay(DelayWhileTesting);
 }
 
 Status frmVirKey::DelayKeyZERO()
 {
-    return m_link.SetKeyDelay(DelayAfterTesting);
+    return m_link.sendKeyDelay(DelayAfterTesting);
 }
 
 void frmVirKey::reportKeyDelayFailure(const QString &what, const Status &status)

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/exitstatus.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vextrel {
+
+class Cancellation;
+
+namespace cli {
+
+// What --help prints: every way of starting the program, one per entry. The
+// README and the docs list the same.
+std::string usageText();
+
+// Where a command writes, where it finds the table files and what it obeys.
+// The program runs its commands in the process's own context; tests run them
+// in one of their own.
+struct Context
+{
+    std::FILE *out = stdout; // the report or the trace on "-", --show
+    std::FILE *err = stderr; // messages and progress
+    std::filesystem::path dataDir; // the table files and default.txt
+    const char *portVariable = nullptr; // VEXTREL_PORT, null when not set
+    Cancellation *cancel = nullptr; // the stop requests the keyboard commands obey
+};
+
+// Standard output and error, the program's folder (or VEXTREL_DATA_DIR),
+// VEXTREL_PORT, and processCancellation(), which signals raise.
+Context processContext();
+
+// The folder that holds the program and its table files (VEXTREL_DATA_DIR
+// when set).
+std::filesystem::path programDirectory();
+
+// True when args (without the program name) open the main window: none at
+// all, or options only (Qt's own, or --port) other than --help and -h.
+bool opensMainWindow(const std::vector<std::string> &args);
+
+// Runs the command args name (check, report, program, delay, help) and gives
+// its exit status; anything else is a usage error.
+int run(const std::vector<std::string> &args, const Context &context);
+
+// The commands; args exclude the program name and the subcommand.
+int runCheck(const std::vector<std::string> &args, const Context &context);
+int runReport(const std::vector<std::string> &args, const Context &context);
+int runProgram(const std::vector<std::string> &args, const Context &context);
+int runDelay(const std::vector<std::string> &args, const Context &context);
+
+// True, with a message on context.err, when writing the output (named by
+// what: "report", "trace") would overwrite the input file itself, under
+// whatever name. "-" (standard output) and "" (no output) never do.
+bool outputOverwritesInput(const std::string &input, const std::string &output, const char *what,
+                           const Context &context);
+
+// "usage: " and the synopsis of command ("check", "program", ...), with a
+// line end.
+std::string commandUsage(std::string_view command);
+
+} // namespace cli
+} // namespace vextrel

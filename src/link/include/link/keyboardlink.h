@@ -1,0 +1,136 @@
+#pragma once
+
+#include "core/status.h"
+#include "core/tables.h"
+#include "link/portaccess.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vextrel {
+
+class Cancellation;
+class TraceSink; // receives "in 21 B8" / "out 60 EA" / "wait 100" lines
+
+// How PaceDelay passes its time. The GUI installs one that runs a Qt event
+// loop for the interval; tests and --fast install one that returns at once.
+// The default sleeps the thread.
+using WaitStrategy = std::function<void(int ms)>;
+
+// The default WaitStrategy: sleeps the calling thread at least ms milliseconds
+// (no spinning); returns at once for 0.
+void sleepWait(int ms);
+
+// Shown before a single key or key-lock command touches a port (not during
+// Program All). Blocks until the user has read it.
+using ConfirmCallback = std::function<void(const std::string &message)>;
+
+// Progress of a whole-keyboard run: 1..78 after each key, 79 after the keys,
+// 80..85 after each key-lock position.
+using ProgressCallback = std::function<void(int value)>;
+
+// Talks to the keyboard through a PortAccess: the paced command frame, the
+// programming commands, the key delay command and the whole-keyboard run.
+// Only one command sequence may be under way at a time; a second one started
+// from inside a wait (events keep flowing) is refused, never mixed in.
+//
+// The link writes every port event it makes and every paced wait to its trace.
+//
+// Every byte is followed by its full wait, whatever happens: a cancellation
+// request (see Cancellation) is looked at before a command starts, between
+// the positions of a run and after each wait, never by cutting a wait short.
+// After each sequence the link asks the port whether the keyboard would have
+// misread what it was sent (PortAccess::problems()); if so the command fails.
+class KeyboardLink
+{
+public:
+    explicit KeyboardLink(PortAccess &port);
+
+    PortAccess &port() { return m_port; }
+
+    void setWaitStrategy(WaitStrategy wait); // an empty one restores sleepWait
+    void setConfirmCallback(ConfirmCallback confirm);
+    void setTrace(TraceSink *trace); // may be null
+    // The requests this link obeys; null (the default) for none.
+    void setCancellation(Cancellation *cancel);
+
+    // True while a command sequence (or a whole run) is under way.
+    bool busy() const;
+
+    // Waits at least ms milliseconds through the wait strategy (recorded in
+    // the trace). A negative ms waits as 0: the strategy still runs once, so
+    // pending events are processed. May be called while busy.
+    void PaceDelay(int ms);
+
+    // Frame around one command sequence: mask IRQ1, write each byte to 0x60
+    // with 100 ms after it, write 0xF4, then put IRQ1 back as it was found
+    // (the other mask bits are written back as read at that moment).
+    // Fails, writing nothing, when port access is refused, another sequence
+    // is under way or a cancellation was requested. A second cancellation
+    // request during the sequence stops it after the wait in progress: the
+    // remaining bytes are not sent, the 0xF4 and the mask still are, and the
+    // command fails saying how to recover.
+    Status CommandFrame(std::span<const std::uint8_t> bytes);
+
+    // The programming commands. Indices outside their tables are sent as the
+    // empty entry's 0x00. The single key and key-lock commands pass their
+    // confirmation to the callback first unless a whole-keyboard run is under
+    // way (ProgramAllScope::running); the confirmation is not shown when port
+    // access is refused, and a cancellation requested while it is shown
+    // refuses the command.
+    Status ProgramKeyLock(const KeyTables &tables, int lock, int codeIndex, int attrIndex);
+    Status ProgramSingleKey(const KeyTables &tables, int key, int codeIndex, int attrIndex);
+    Status ProgramStringKey(const KeyTables &tables, int key,
+                            const std::array<std::int16_t, 17> &codes);
+    Status sendKeyDelay(int value); // 0..255; anything else fails and sends nothing
+
+    // The whole-keyboard run: keys 1..78 then key-lock positions 1..6, 180 ms
+    // before and after each, each position's bytes as runStepBytes gives
+    // them. Holds a ProgramAllScope for the run (one the caller holds already
+    // keeps the flag set after it). Stops at the first failure; a refused
+    // port access is found before anything is sent. A cancellation request
+    // stops the run after the position under way (a second one inside it);
+    // the message says which positions went out.
+    Status programAllPositions(KeyTables &tables, const ProgressCallback &progress);
+
+private:
+    class Sequence;
+    struct FrameOutcome;
+
+    // Runs command as the one sequence under way: refused while another
+    // runs, and with the text cancelled when a stop was requested before it
+    // started.
+    template<typename Command> Status exclusively(const Command &command, const char *cancelled);
+    Status wholeRun(KeyTables &tables, const ProgressCallback &progress);
+    Status confirmedFrame(const KeyTables &tables, const std::string &message,
+                          std::span<const std::uint8_t> bytes);
+    Status refusedWhileBusy() const;
+    bool stopRequested() const;
+    bool stopAtOnceRequested() const;
+    std::string refusalReason() const;
+    Status probeAccess();
+    FrameOutcome frame(std::span<const std::uint8_t> bytes);
+    Status sendFrame(std::span<const std::uint8_t> bytes, bool keyDelay);
+    std::uint8_t readPort(std::uint16_t port);
+    void writePort(std::uint16_t port, std::uint8_t value);
+    Status confirmed(const KeyTables &tables, const std::string &message);
+
+    PortAccess &m_port;
+    WaitStrategy m_wait;
+    ConfirmCallback m_confirm;
+    TraceSink *m_trace = nullptr;
+    Cancellation *m_cancel = nullptr;
+    bool m_busy = false;
+};
+
+// What to do after a command was cut short, as the failure messages say it.
+// A programming command or run: program every position twice. The key delay
+// command: send it twice.
+extern const char HalfSentRunAdvice[];
+extern const char HalfSentKeyDelayAdvice[];
+
+} // namespace vextrel

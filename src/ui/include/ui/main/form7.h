@@ -1,0 +1,131 @@
+#pragma once
+
+#include "core/status.h"
+
+#include <QIcon>
+#include <QMainWindow>
+#include <QString>
+#include <QStyle>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QTextEdit;
+
+namespace vextrel {
+
+struct KeyTables;
+class KeyboardLink;
+class UserDialogs;
+class KeyButton;
+
+// The main window: the grid of 78 key buttons and the 6 key-lock buttons,
+// the menus and the toolbar strip through which every command is reached,
+// the description line, the progress bar of Program All and the status line
+// that says which keyboard the bytes go to.
+class Form7 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // tables must be filled (LoadTables) before the window is built; the
+    // window draws its captions from them at once.
+    Form7(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs, QWidget *parent = nullptr);
+    ~Form7() override;
+
+    // The pictures of the toolbar strip, each standing for a command.
+    static constexpr int ToolbarPictureCount = 6;
+
+    // Redraws the captions of all key and key-lock buttons and the key
+    // buttons' tooltips from the tables.
+    void Refreshkb();
+
+    // Key button n (1..78) and key-lock button i (1..6); null outside.
+    KeyButton *Command2(int n) const;
+    KeyButton *Cmd3(int i) const;
+
+    // What the three file commands made of their turn.
+    enum class FileOutcome {
+        Done, // the file was read or written
+        Cancelled, // the file dialog was cancelled or gave no name
+        Declined, // the overwrite question was answered No or Cancel
+        Failed, // the file could not be read or written; the user was told
+    };
+    FileOutcome readFile();
+    FileOutcome writeFile();
+    FileOutcome printToFile();
+    // The name the shared file dialog starts with next time.
+    QString lastFileName() const { return m_fileName; }
+
+    // Programs every key and key-lock position, holding a ProgramAllScope up
+    // to the closing message. True when the whole run went out and "Process
+    // ok!" was shown.
+    bool programAll();
+
+    // The tables the window shows and edits.
+    KeyTables &tables() const { return m_tables; }
+
+    // Opens the key delay dialog as a modal window.
+    void openKeyDelay();
+
+    // The position the last press or click on a grid or lock button selected
+    // (0 before the first one).
+    int CurrentKey = 0;
+    // True once WriteFile has saved the settings; every click on a grid or
+    // lock button clears it. Checked when the window closes.
+    bool SettingsSaved = false;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar(QWidget *client);
+    void buildGrid(QWidget *client);
+    void buildDescription(QWidget *client);
+    void buildStatusLine();
+    QIcon toolbarIcon(const char *themeName, QStyle::StandardPixmap fallback) const;
+    void highlightToolbarLabel(int index);
+    void setRunControlsEnabled(bool enabled);
+    using TableWriter = Status (*)(const KeyTables &, const std::filesystem::path &);
+    FileOutcome saveAs(TableWriter write, const QString &failure,
+                       const std::function<void(const QString &name)> &written);
+
+    KeyTables &m_tables;
+    KeyboardLink &m_link;
+    UserDialogs &m_dialogs;
+
+    std::array<KeyButton *, 79> m_keys {}; // 1..78
+    std::array<KeyButton *, 7> m_locks {}; // 1..6
+    QGroupBox *m_frame1 = nullptr;
+    QGroupBox *m_frame2 = nullptr;
+    QLineEdit *m_text1 = nullptr;
+    QTextEdit *m_rtb2 = nullptr;
+    QProgressBar *m_progress = nullptr;
+    std::array<QLabel *, ToolbarPictureCount> m_pictureLabels {};
+    QLabel *m_backendLabel = nullptr;
+
+    QMenu *m_filef = nullptr;
+    QAction *m_readf = nullptr;
+    QAction *m_writef = nullptr;
+    QAction *m_printToFile = nullptr;
+    QMenu *m_kdefine = nullptr;
+    QMenu *m_keyLockDefine = nullptr;
+    QMenu *m_cp = nullptr;
+    QAction *m_keyDelaytime = nullptr;
+    QAction *m_testKey = nullptr;
+    QAction *m_programAll = nullptr;
+    QAction *m_exitme = nullptr;
+
+    // The key tester comes with its own window; until then its commands stay off.
+    bool m_testKeyAvailable = false;
+    QString m_fileName; // shared by the three file commands
+};
+
+} // namespace vextrel

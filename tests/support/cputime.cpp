@@ -1,0 +1,14 @@
+#include "testsupport/cputime.h"
+
+#include <ctime>
+
+namespace vextrel::test {
+
+double cpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+} // namespace vextrel::test

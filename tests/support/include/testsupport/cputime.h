@@ -1,0 +1,8 @@
+#pragma once
+
+namespace vextrel::test {
+
+// Processor time (user and system) this process has used, in seconds.
+double cpuSeconds();
+
+} // namespace vextrel::test

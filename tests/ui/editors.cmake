@@ -1,6 +1,0 @@
-# The key editors' widget tests and a program that opens an editor over the
-# shipped tables, to look at and click through by hand.
-list(APPEND VEXTREL_UI_TESTS tst_onscreenkeyboard tst_keychoiceeditors)
-add_executable(editor_harness editor_harness.cpp)
-target_link_libraries(editor_harness PRIVATE vextrel_ui)
-target_compile_definitions(editor_harness PRIVATE VEXTREL_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
