@@ -1,13 +1,14 @@
-// Shows the main window over the shipped tables and the key tester over it,
-// on the emulated keyboard with real pacing and real message boxes, fed by
-// the application's real key events. For trying the tester by hand or with
-// xdotool:
+// Shows the main window over the shipped tables and opens the key tester
+// over it with TestKey, on the emulated keyboard with real pacing and real
+// message boxes, fed by the application's real key events. For trying the
+// tester by hand or with xdotool:
 //
 //   tester_harness [SETTINGS_FILE]
 //
 // Prints every change of the display label with the key positions lit, and
-// the port trace of the key delay commands. F5 on the main window opens the
-// tester again; closing the main window ends the program.
+// the port trace (TestKey's wait and the key delay commands). TestKey (menu
+// or picture) opens the tester again; closing the main window ends the
+// program.
 #include "core/settingsfile.h"
 #include "core/tables.h"
 #include "link/emulatedkeyboard.h"
@@ -19,16 +20,13 @@
 #include "ui/main/keybutton.h"
 #include "ui/main/userdialogs.h"
 #include "ui/tester/frmvirkey.h"
-#include "ui/tester/keyeventfilter.h"
-#include "ui/tester/keystate.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
-#include <QShortcut>
 #include <QTimer>
 
 #include <cstdio>
-#include <memory>
 
 using namespace vextrel;
 
@@ -68,23 +66,25 @@ int main(int argc, char **argv)
     link.setTrace(&trace);
     link.setWaitStrategy(makeEventLoopWait());
     QtUserDialogs dialogs;
-    KeyStates keys;
-    KeyEventFilter filter(keys);
 
     Form7 window(tables, link, dialogs);
     CenterForm(&window);
     window.show();
 
-    TesterButtons buttons {};
-    for (int p = 1; p <= KeyCount; ++p)
-        buttons[static_cast<std::size_t>(p - 1)] = window.Command2(p);
-
     // What the user sees, printed when it changes.
     QString lastShown;
+    bool wasOpen = false;
     QTimer watch;
-    std::unique_ptr<frmVirKey> tester;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!tester)
+        frmVirKey *tester = window.keyTester();
+        const bool open = tester && tester->isTesting();
+        if (open != wasOpen) {
+            wasOpen = open;
+            lastShown.clear();
+            std::printf(open ? "tester open\n" : "tester closed\n");
+            std::fflush(stdout);
+        }
+        if (!open)
             return;
         QString shown = tester->findChild<QLabel *>(QStringLiteral("lblVirtualKey"))->text();
         shown += QStringLiteral(" |");
@@ -100,22 +100,7 @@ int main(int argc, char **argv)
     });
     watch.start(20);
 
-    const auto openTester = [&] {
-        if (tester)
-            return;
-        std::printf("tester opens\n");
-        std::fflush(stdout);
-        tester = std::make_unique<frmVirKey>(tables, link, dialogs, keys, buttons, &window);
-        tester->setKeyEventFilter(&filter);
-        tester->exec();
-        tester->close();
-        tester.reset();
-        lastShown.clear();
-        std::printf("tester closed\n");
-        std::fflush(stdout);
-    };
-    auto *again = new QShortcut(QKeySequence(Qt::Key_F5), &window);
-    QObject::connect(again, &QShortcut::activated, &window, openTester);
-    QTimer::singleShot(0, &window, openTester);
+    QAction *testKey = window.findChild<QAction *>(QStringLiteral("TestKey"));
+    QTimer::singleShot(0, testKey, &QAction::trigger);
     return QApplication::exec();
 }

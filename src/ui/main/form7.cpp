@@ -10,6 +10,9 @@
 #include "ui/common/twips.h"
 #include "ui/main/keybutton.h"
 #include "ui/main/userdialogs.h"
+#include "ui/tester/frmvirkey.h"
+#include "ui/tester/keyeventfilter.h"
+#include "ui/tester/keystate.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -31,8 +34,6 @@ namespace {
 // Client area of the window, below the menu bar and above the status line.
 constexpr int ClientWidth = 11910;
 constexpr int ClientHeight = 8310;
-
-const char *const TestKeyUnavailable = "The key tester is not available yet.";
 
 struct PictureLayout
 {
@@ -112,6 +113,8 @@ Form7::Form7(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs, QWidge
     , m_tables(tables)
     , m_link(link)
     , m_dialogs(dialogs)
+    , m_keyStates(std::make_unique<KeyStates>())
+    , m_keyFilter(std::make_unique<KeyEventFilter>(*m_keyStates))
 {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(programTitle());
@@ -168,8 +171,6 @@ void Form7::buildMenus()
 
     m_keyDelaytime = namedAction("KeyDelaytime", QStringLiteral("KeyDelaytime"), this);
     m_testKey = namedAction("TestKey", QStringLiteral("TestKey"), this);
-    m_testKey->setToolTip(QString::fromLatin1(TestKeyUnavailable));
-    m_testKey->setStatusTip(QString::fromLatin1(TestKeyUnavailable));
     m_programAll = namedAction("ProgramAll", QStringLiteral("ProgramAll"), this);
     m_exitme = namedAction("exitme", QStringLiteral("Exit"), this);
     m_exitme->setShortcut(QKeySequence::Quit);
@@ -194,6 +195,7 @@ void Form7::buildMenus()
     connect(m_writef, &QAction::triggered, this, &Form7::writeFile);
     connect(m_printToFile, &QAction::triggered, this, &Form7::printToFile);
     connect(m_keyDelaytime, &QAction::triggered, this, &Form7::openKeyDelay);
+    connect(m_testKey, &QAction::triggered, this, &Form7::testKey);
     connect(m_programAll, &QAction::triggered, this, &Form7::programAll);
     connect(m_exitme, &QAction::triggered, this, &Form7::close);
 }
@@ -395,7 +397,7 @@ void Form7::setRunControlsEnabled(bool enabled)
     m_kdefine->setEnabled(enabled);
     m_keyLockDefine->setEnabled(enabled);
     m_cp->setEnabled(enabled);
-    m_testKey->setEnabled(enabled && m_testKeyAvailable);
+    m_testKey->setEnabled(enabled);
     m_programAll->setEnabled(enabled);
     m_filef->setEnabled(enabled);
     m_filef->menuAction()->setEnabled(enabled);
@@ -412,6 +414,11 @@ void Form7::closeEvent(QCloseEvent *event)
     // No closing while the keyboard is being programmed; the run is not
     // interrupted and nothing is shown.
     if (ProgramAllScope::running(m_tables)) {
+        event->ignore();
+        return;
+    }
+    // Nor while the key tester sends its key delay (it cannot close then).
+    if (m_tester && m_tester->isSending()) {
         event->ignore();
         return;
     }
@@ -436,6 +443,12 @@ void Form7::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    // The key tester closes first (white keys, key delay 1), then the window.
+    if (m_tester && !m_tester->close()) {
+        event->ignore();
+        return;
+    }
+    m_closed = true;
     event->accept();
 }
 
