@@ -2,6 +2,8 @@
 // the grid after its wait, refused while the keyboard is busy, and closed
 // with the window.
 #include "core/programallscope.h"
+#include "link/cancellation.h"
+#include "ui/main/guimain.h"
 #include "ui/main/keybutton.h"
 #include "ui/tester/frmvirkey.h"
 #include "uifixture.h"
@@ -110,6 +112,7 @@ private slots:
     void closingTheWindowClosesTheTester_data();
     void closingTheWindowClosesTheTester();
     void noClosingWhileTheTesterSends();
+    void stopRequestClosesTheTesterThenTheWindow();
 
 private:
     std::unique_ptr<LoadedTables> m_shipped;
@@ -362,6 +365,36 @@ void TestTestKey::noClosingWhileTheTesterSends()
 
     rig.dialogs.answers = {QMessageBox::No};
     QVERIFY(window.close());
+}
+
+// A stop request (a signal) with the tester open closes the window the
+// normal way: the save question, then the tester with its key delay 1.
+void TestTestKey::stopRequestClosesTheTesterThenTheWindow()
+{
+    Rig rig(m_shipped->tables);
+    Cancellation cancel;
+    rig.link.setCancellation(&cancel);
+    Form7 &window = rig.window();
+    window.show();
+    CloseOnStopRequest watch(cancel, rig.link, window);
+
+    bool closed = false;
+    InsideTester inside(window, [&](frmVirKey &) {
+        rig.trace.lines.clear();
+        cancel.requestStop();
+        rig.dialogs.answers = {QMessageBox::No};
+        closed = watch.check();
+    });
+    window.findChild<QAction *>(QStringLiteral("TestKey"))->trigger();
+
+    QCOMPARE(inside.runs, 1);
+    QVERIFY(closed);
+    QVERIFY(!window.isVisible());
+    QCOMPARE(rig.dialogs.textsOf(DialogCall::Question),
+             QStringList {"Want to save setting to file?"});
+    QCOMPARE(rig.trace.lines, keyDelayFrame("01"));
+    QVERIFY(!cancel.requested());
+    QVERIFY(allWhite(window));
 }
 
 QTEST_MAIN(TestTestKey)
