@@ -76,7 +76,6 @@ private slots:
     void toolbarPicturesRunTheirCommands();
     void toolbarPicturesFollowTheirActions_data();
     void toolbarPicturesFollowTheirActions();
-    void testKeyIsNotOfferedYet();
 
     void closingAsks_data();
     void closingAsks();
@@ -609,6 +608,8 @@ void TestForm7::toolbarPicturesFollowTheirActions_data()
                                 << "PrintToFile";
     QTest::newRow("Program") << "Image3"
                              << "ProgramAll";
+    QTest::newRow("Test Key") << "Image4"
+                              << "TestKey";
     QTest::newRow("Exit") << "img5"
                           << "exitme";
 }
@@ -641,20 +642,6 @@ void TestForm7::toolbarPicturesFollowTheirActions()
     QTest::mouseClick(widget, Qt::LeftButton);
     QCOMPARE(triggered.count(), 1);
     QCOMPARE(rig.dialogs.calls.size(), 0);
-}
-
-void TestForm7::testKeyIsNotOfferedYet()
-{
-    Rig rig(m_shipped->tables);
-    Form7 &window = rig.window();
-    auto *testKey = window.findChild<QAction *>("TestKey");
-    QVERIFY(testKey);
-    QVERIFY(!testKey->isEnabled());
-    QVERIFY(testKey->statusTip().contains(QStringLiteral("not available")));
-    window.show();
-    QTest::mouseClick(window.findChild<QWidget *>("Image4"), Qt::LeftButton);
-    QCOMPARE(rig.dialogs.calls.size(), 0);
-    QVERIFY(window.statusBar()->currentMessage().contains(QStringLiteral("not available")));
 }
 
 void TestForm7::closingAsks_data()

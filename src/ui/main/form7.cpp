@@ -12,6 +12,9 @@
 #include "ui/editors/rtbsyntax.h"
 #include "ui/main/keybutton.h"
 #include "ui/main/userdialogs.h"
+#include "ui/tester/frmvirkey.h"
+#include "ui/tester/keyeventfilter.h"
+#include "ui/tester/keystate.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -32,8 +35,6 @@ namespace {
 // Client area of the window, below the menu bar and above the status line.
 constexpr int ClientWidth = 11910;
 constexpr int ClientHeight = 8310;
-
-const char *const TestKeyUnavailable = "The key tester is not available yet.";
 
 struct PictureLayout
 {
@@ -113,6 +114,8 @@ Form7::Form7(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs, QWidge
     , m_tables(tables)
     , m_link(link)
     , m_dialogs(dialogs)
+    , m_keyStates(std::make_unique<KeyStates>())
+    , m_keyFilter(std::make_unique<KeyEventFilter>(*m_keyStates))
 {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(programTitle());
@@ -173,8 +176,6 @@ void Form7::buildMenus()
 
     m_keyDelaytime = namedAction("KeyDelaytime", QStringLiteral("KeyDelaytime"), this);
     m_testKey = namedAction("TestKey", QStringLiteral("TestKey"), this);
-    m_testKey->setToolTip(QString::fromLatin1(TestKeyUnavailable));
-    m_testKey->setStatusTip(QString::fromLatin1(TestKeyUnavailable));
     m_programAll = namedAction("ProgramAll", QStringLiteral("ProgramAll"), this);
     m_exitme = namedAction("exitme", QStringLiteral("Exit"), this);
     m_exitme->setShortcut(QKeySequence::Quit);
@@ -205,6 +206,7 @@ void Form7::buildMenus()
     connect(m_writef, &QAction::triggered, this, &Form7::writeFile);
     connect(m_printToFile, &QAction::triggered, this, &Form7::printToFile);
     connect(m_keyDelaytime, &QAction::triggered, this, &Form7::openKeyDelay);
+    connect(m_testKey, &QAction::triggered, this, &Form7::testKey);
     connect(m_programAll, &QAction::triggered, this, &Form7::programAll);
     connect(m_exitme, &QAction::triggered, this, &Form7::close);
     connect(m_singleKeydefine2, &QAction::triggered, this, &Form7::openSingleKeyEditor);
@@ -407,7 +409,7 @@ void Form7::setRunControlsEnabled(bool enabled)
     m_kdefine->setEnabled(enabled);
     m_keyLockDefine->setEnabled(enabled);
     m_cp->setEnabled(enabled);
-    m_testKey->setEnabled(enabled && m_testKeyAvailable);
+    m_testKey->setEnabled(enabled);
     m_programAll->setEnabled(enabled);
     m_filef->setEnabled(enabled);
     m_filef->menuAction()->setEnabled(enabled);
@@ -433,9 +435,9 @@ void Form7::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // Nor while a command is on its way (the key lock editor's Set, for
-    // instance): the window goes once it has returned.
-    if (m_link.busy()) {
+    // Nor while a command is on its way (the key lock editor's Set, the key
+    // tester's key delay): the window goes once it has returned.
+    if (m_link.busy() || (m_tester && m_tester->isSending())) {
         statusBar()->showMessage(
             tr("Still sending to the keyboard; the window can close when it has finished."), 5000);
         event->ignore();
@@ -467,6 +469,12 @@ void Form7::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The key tester closes first (white keys, key delay 1), then the window.
+    if (m_tester && !m_tester->close()) {
+        event->ignore();
+        return;
+    }
+    m_closed = true;
     event->accept();
 }
 

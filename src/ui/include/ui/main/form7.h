@@ -5,12 +5,14 @@
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStyle>
 
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QGroupBox;
@@ -30,6 +32,9 @@ class KeyBoardLock;
 class KeyBoardSingle;
 class KeyBoardString;
 class rtbSyntax;
+class KeyEventFilter;
+class KeyStates;
+class frmVirKey;
 
 // The main window: the grid of 78 key buttons and the 6 key-lock buttons,
 // the menus and the toolbar strip through which every command is reached,
@@ -78,6 +83,14 @@ public:
 
     // Opens the key delay dialog as a modal window.
     void openKeyDelay();
+
+    // TestKey: closes a key tester still open, waits 100 ms, then opens the
+    // key tester modally over this window's key buttons. Refused, with a
+    // message, while the keyboard is being programmed or another command is
+    // being sent; a TestKey during the wait does nothing.
+    void testKey();
+    // The key tester TestKey has open (null when none).
+    frmVirKey *keyTester() const;
 
     // The position the last press or click on a grid or lock button selected
     // (0 before the first one); currentIsLock() says which of the two.
@@ -137,6 +150,7 @@ private:
     void describeLockUnderPointer(int i);
     void pointerOverBackground();
     void showDescription(const Description &description);
+    bool testKeyRefused();
     using TableWriter = Status (*)(const KeyTables &, const std::filesystem::path &);
     FileOutcome saveAs(TableWriter write, const QString &failure,
                        const std::function<void(const QString &name)> &written);
@@ -173,8 +187,13 @@ private:
     QAction *m_programAll = nullptr;
     QAction *m_exitme = nullptr;
 
-    // The key tester comes with its own window; until then its commands stay off.
-    bool m_testKeyAvailable = false;
+    // The key tester's view of the keyboard, fed by the application's key
+    // events while a tester is open; the tester TestKey opened.
+    std::unique_ptr<KeyStates> m_keyStates;
+    std::unique_ptr<KeyEventFilter> m_keyFilter;
+    QPointer<frmVirKey> m_tester;
+    bool m_testKeyWaiting = false;
+    bool m_closed = false;
     QString m_fileName; // shared by the three file commands
 
     bool m_currentIsLock = false;
