@@ -1,5 +1,8 @@
 #include "testsupport/scripteddialogs.h"
 
+#include <QAction>
+#include <QMenu>
+
 namespace vextrel::test {
 
 QList<DialogCall> ScriptedDialogs::callsOf(DialogCall::Kind kind) const
@@ -137,6 +140,35 @@ bool ScriptedDialogs::openDocument(const QString &path)
 {
     record(DialogCall::OpenDocument, QString(), path);
     return openDocumentSucceeds;
+}
+
+QAction *ScriptedDialogs::popupMenu(QMenu *menu, const QPoint &globalPos)
+{
+    DialogCall call {DialogCall::Popup, menu->objectName(), QString(), QMessageBox::NoButton};
+    call.position = globalPos;
+    if (popupChoices.isEmpty()) {
+        record(call);
+        flagUnexpected(
+            QStringLiteral("no choice scripted for the popup %1").arg(menu->objectName()));
+        return nullptr;
+    }
+    const QString choice = popupChoices.takeFirst();
+    call.text = choice;
+    record(call);
+    if (choice.isEmpty())
+        return nullptr; // dismissed: Esc, or a click outside the menu
+    QAction *chosen = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->objectName() == choice)
+            chosen = action;
+    }
+    if (!chosen || !chosen->isVisible() || !chosen->isEnabled() || !menu->isEnabled()) {
+        flagUnexpected(
+            QStringLiteral("the popup %1 offers no item %2").arg(menu->objectName(), choice));
+        return nullptr;
+    }
+    chosen->trigger();
+    return chosen;
 }
 
 } // namespace vextrel::test

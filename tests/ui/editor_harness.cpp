@@ -34,7 +34,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,35 +53,14 @@ public:
     }
 };
 
-// The three editors share what the harness needs (openFor, cancel, closed)
-// but no base class: the string key editor builds a list, not one choice.
-struct Editor
+std::unique_ptr<EditorWindow> makeEditor(Kind kind, KeyTables &tables, KeyboardLink &link,
+                                         UserDialogs &dialogs)
 {
-    std::unique_ptr<QDialog> dialog;
-    std::function<bool(int)> openFor;
-    std::function<bool()> cancel;
-};
-
-Editor makeEditor(Kind kind, KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs)
-{
-    if (kind == Kind::String) {
-        auto editor = std::make_unique<KeyBoardString>(tables, link, dialogs);
-        KeyBoardString *raw = editor.get();
-        return {std::move(editor), [raw](int p) { return raw->openFor(p); },
-                [raw] {
-                    return raw->cancel();
-                }};
-    }
-    std::unique_ptr<KeyChoiceEditor> editor;
+    if (kind == Kind::String)
+        return std::make_unique<KeyBoardString>(tables, link, dialogs);
     if (kind == Kind::Lock)
-        editor = std::make_unique<KeyBoardLock>(tables, link, dialogs);
-    else
-        editor = std::make_unique<KeyBoardSingle>(tables, link, dialogs);
-    KeyChoiceEditor *raw = editor.get();
-    return {std::move(editor), [raw](int p) { return raw->openFor(p); },
-            [raw] {
-                return raw->cancel();
-            }};
+        return std::make_unique<KeyBoardLock>(tables, link, dialogs);
+    return std::make_unique<KeyBoardSingle>(tables, link, dialogs);
 }
 
 void report(const char *what, std::vector<double> ms)
@@ -100,18 +78,18 @@ int measure(Kind kind, int position, int runs, KeyTables &tables, KeyboardLink &
     QElapsedTimer clock;
     for (int k = 0; k < runs; ++k) {
         clock.start();
-        Editor editor = makeEditor(kind, tables, link, dialogs);
-        editor.openFor(position);
-        editor.dialog->grab(); // draws every key once
+        const std::unique_ptr<EditorWindow> editor = makeEditor(kind, tables, link, dialogs);
+        editor->openFor(position);
+        editor->grab(); // draws every key once
         fresh.push_back(clock.nsecsElapsed() / 1e6);
-        editor.cancel();
+        editor->cancel();
     }
-    Editor editor = makeEditor(kind, tables, link, dialogs);
+    const std::unique_ptr<EditorWindow> editor = makeEditor(kind, tables, link, dialogs);
     for (int k = 0; k < runs; ++k) {
         clock.start();
-        editor.openFor(position);
-        editor.dialog->grab();
-        editor.cancel();
+        editor->openFor(position);
+        editor->grab();
+        editor->cancel();
         QCoreApplication::processEvents();
         again.push_back(clock.nsecsElapsed() / 1e6);
     }
@@ -176,20 +154,14 @@ int main(int argc, char **argv)
     if (runs > 0)
         return measure(kind, position, runs, tables, link, dialogs);
 
-    Editor editor = makeEditor(kind, tables, link, dialogs);
-    if (!editor.openFor(position)) {
+    const std::unique_ptr<EditorWindow> editor = makeEditor(kind, tables, link, dialogs);
+    if (!editor->openFor(position)) {
         std::fprintf(stderr, "no position %d for this editor\n", position);
         return 2;
     }
-    auto reopen = [&](bool stored) {
+    QObject::connect(editor.get(), &EditorWindow::closed, editor.get(), [&](bool stored) {
         printOutcome(kind, tables, position, stored);
-        QTimer::singleShot(500, editor.dialog.get(), [&] { editor.openFor(position); });
-    };
-    if (kind == Kind::String)
-        QObject::connect(static_cast<KeyBoardString *>(editor.dialog.get()),
-                         &KeyBoardString::closed, editor.dialog.get(), reopen);
-    else
-        QObject::connect(static_cast<KeyChoiceEditor *>(editor.dialog.get()),
-                         &KeyChoiceEditor::closed, editor.dialog.get(), reopen);
+        QTimer::singleShot(500, editor.get(), [&] { editor->openFor(position); });
+    });
     return QApplication::exec();
 }

@@ -76,7 +76,6 @@ private slots:
     void toolbarPicturesRunTheirCommands();
     void toolbarPicturesFollowTheirActions_data();
     void toolbarPicturesFollowTheirActions();
-    void testKeyIsNotOfferedYet();
 
     void closingAsks_data();
     void closingAsks();
@@ -521,10 +520,17 @@ void TestForm7::clickSelectsAndClearsSaved()
     window.show();
     window.SettingsSaved = true;
     KeyButton *button = lock ? window.Cmd3(position) : window.Command2(position);
+    rig.dialogs.popupChoices = {QString()}; // the popup is dismissed
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(window.CurrentKey, position);
+    QCOMPARE(window.currentIsLock(), lock);
     QVERIFY(!window.SettingsSaved);
-    QCOMPARE(rig.dialogs.calls.size(), 0); // the popups are not wired here
+    // The press opened the position's popup and nothing else.
+    QCOMPARE(rig.dialogs.calls.size(), 1);
+    QCOMPARE(rig.dialogs.calls[0].kind, DialogCall::Popup);
+    QCOMPARE(rig.dialogs.calls[0].title,
+             lock ? QStringLiteral("KeyLockDefine") : QStringLiteral("Kdefine"));
+    QCOMPARE(rig.dialogs.unexpected(), 0);
 }
 
 void TestForm7::toolbarLabelBoldOnHover()
@@ -602,6 +608,8 @@ void TestForm7::toolbarPicturesFollowTheirActions_data()
                                 << "PrintToFile";
     QTest::newRow("Program") << "Image3"
                              << "ProgramAll";
+    QTest::newRow("Test Key") << "Image4"
+                              << "TestKey";
     QTest::newRow("Exit") << "img5"
                           << "exitme";
 }
@@ -634,20 +642,6 @@ void TestForm7::toolbarPicturesFollowTheirActions()
     QTest::mouseClick(widget, Qt::LeftButton);
     QCOMPARE(triggered.count(), 1);
     QCOMPARE(rig.dialogs.calls.size(), 0);
-}
-
-void TestForm7::testKeyIsNotOfferedYet()
-{
-    Rig rig(m_shipped->tables);
-    Form7 &window = rig.window();
-    auto *testKey = window.findChild<QAction *>("TestKey");
-    QVERIFY(testKey);
-    QVERIFY(!testKey->isEnabled());
-    QVERIFY(testKey->statusTip().contains(QStringLiteral("not available")));
-    window.show();
-    QTest::mouseClick(window.findChild<QWidget *>("Image4"), Qt::LeftButton);
-    QCOMPARE(rig.dialogs.calls.size(), 0);
-    QVERIFY(window.statusBar()->currentMessage().contains(QStringLiteral("not available")));
 }
 
 void TestForm7::closingAsks_data()
@@ -770,6 +764,7 @@ void TestForm7::clickAfterWriteAsksAgain()
     window.show();
     rig.dialogs.fileNames = {dir.filePath("saved.txt")};
     QCOMPARE(window.writeFile(), Form7::FileOutcome::Done);
+    rig.dialogs.popupChoices = {QString()};
     QTest::mouseClick(lock ? window.Cmd3(position) : window.Command2(position), Qt::LeftButton);
     rig.dialogs.answers = {QMessageBox::No};
     QVERIFY(window.close());

@@ -4,6 +4,7 @@
 #include "core/programallscope.h"
 #include "core/tables.h"
 #include "core/tokentext.h"
+#include "editorfixture.h"
 #include "link/cancellation.h"
 #include "ui/common/twips.h"
 #include "ui/editors/keyboardstring.h"
@@ -14,16 +15,13 @@
 #include "ui/main/keybutton.h"
 #include "uifixture.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTimer>
 #include <QToolButton>
 
 #include <optional>
@@ -36,15 +34,7 @@ namespace {
 constexpr Modifier AllModifiers[] = {Modifier::ShiftL, Modifier::ShiftR, Modifier::CtrlL,
                                      Modifier::CtrlR,  Modifier::AltL,   Modifier::AltR};
 
-QToolButton *command(KeyBoardString &editor, const char *name)
-{
-    return editor.findChild<QToolButton *>(QLatin1String(name));
-}
-
-LatchButton *modifier(KeyBoardString &editor, const QString &name)
-{
-    return editor.keyboard()->findChild<LatchButton *>(name);
-}
+const CommandNames Commands = {"Command4", "Command2", "Command5"}; // OK, Set, Cancel
 
 // "k43" clicks on-screen key 43, a modifier's name ("shiftL") clicks that
 // button (latching or releasing it), "back" and "cls" click BACK and CLS,
@@ -55,17 +45,12 @@ void act(KeyBoardString &editor, const QString &action)
         command(editor, "Command300")->click();
         return;
     }
-    QWidget *target = nullptr;
     if (action == QLatin1String("back"))
-        target = command(editor, "Command200");
+        QTest::mouseClick(command(editor, "Command200"), Qt::LeftButton);
     else if (action == QLatin1String("cls"))
-        target = command(editor, "Command3");
-    else if (action.startsWith(QLatin1Char('k')))
-        target = editor.keyboard()->Command1(action.mid(1).toInt());
+        QTest::mouseClick(command(editor, "Command3"), Qt::LeftButton);
     else
-        target = modifier(editor, action);
-    QVERIFY2(target, qPrintable(action));
-    QTest::mouseClick(target, Qt::LeftButton);
+        clickOnKeyboard(editor, action);
 }
 
 void actAll(KeyBoardString &editor, const QStringList &actions)
@@ -151,13 +136,11 @@ KeyDef oldString()
 
 } // namespace
 
-class TestKeyBoardString : public QObject
+class TestKeyBoardString : public EditorTestCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-
     void controlsSitWhereTheLayoutPutsThem();
     void openingTakesTheOldStringOut();
 
@@ -185,41 +168,26 @@ private slots:
     void nothingClosesOrStartsDuringSet();
     void destroyedDuringSet();
     void applicationEndsDuringSet();
-
-private:
-    std::unique_ptr<LoadedTables> m_shipped;
 };
-
-void TestKeyBoardString::initTestCase()
-{
-    QApplication::setQuitOnLastWindowClosed(false);
-    m_shipped = loadShippedTables();
-    QVERIFY2(m_shipped->status, m_shipped->status.describe().c_str());
-}
 
 void TestKeyBoardString::controlsSitWhereTheLayoutPutsThem()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
     QVERIFY(editor.openFor(1));
-
-    QCOMPARE(editor.windowTitle(), QStringLiteral("SetKeyBoardString"));
-    QCOMPARE(editor.objectName(), QStringLiteral("KeyBoardString"));
-    QCOMPARE(editor.size(), twipsSize(11880, 7065));
-    QCOMPARE(editor.minimumSize(), editor.maximumSize());
-    QCOMPARE(editor.windowModality(), Qt::ApplicationModal);
-    QVERIFY(!(editor.windowFlags() & Qt::WindowMaximizeButtonHint));
-    QVERIFY(!(editor.windowFlags() & Qt::WindowMinimizeButtonHint));
-
-    auto *label2 = editor.findChild<QLabel *>("Label2");
-    QCOMPARE(label2->text(), QStringLiteral("KeyBoard String Define "));
-    QCOMPARE(label2->pos(), QPoint(fromTwips(1800), fromTwips(240)));
-    QVERIFY(label2->font().bold());
-    QCOMPARE(label2->font().pointSize(), 18);
+    verifyWindow(editor,
+                 {"KeyBoardString",
+                  "SetKeyBoardString",
+                  {11880, 7065},
+                  Qt::ApplicationModal,
+                  "KeyBoard String Define ",
+                  {1800, 240},
+                  "Setting Key String",
+                  {120, 5040, 8895, 1935}});
+    if (QTest::currentTestFailed())
+        return;
 
     auto *frame1 = editor.findChild<QGroupBox *>("Frame1");
-    QCOMPARE(frame1->title(), QStringLiteral("Setting Key String"));
-    QCOMPARE(frame1->geometry(), twipsRect(120, 5040, 8895, 1935));
 
     rtbSyntax *rtb1 = editor.rtb1();
     QCOMPARE(rtb1->objectName(), QStringLiteral("rtb1"));
@@ -265,7 +233,6 @@ void TestKeyBoardString::controlsSitWhereTheLayoutPutsThem()
 
     // The keyboard lies under everything else; the NULL key and the keys
     // under the modifier buttons are off.
-    QCOMPARE(editor.keyboard()->pos(), QPoint(0, 0));
     QCOMPARE(editor.childAt(rtb1->mapTo(&editor, rtb1->rect().center())), rtb1->viewport());
     for (int i : {0, 55, 66, 68, 69, 86, 87})
         QVERIFY2(!editor.keyboard()->Command1(i)->isEnabled(), qPrintable(QString::number(i)));
@@ -274,7 +241,7 @@ void TestKeyBoardString::controlsSitWhereTheLayoutPutsThem()
 
 void TestKeyBoardString::openingTakesTheOldStringOut()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     rig.tables.KeyTable[9] = oldString();
     KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
     QVERIFY(editor.openFor(9));
@@ -385,7 +352,7 @@ void TestKeyBoardString::clicksAndLatchesAppendCodesAndTokens()
     QFETCH(QString, text);
     QFETCH(QStringList, latched);
     QFETCH(QStringList, disabled);
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     rig.tables.KeyTable[9] = oldString();
     KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
     QVERIFY(editor.openFor(9));
@@ -415,7 +382,7 @@ void TestKeyBoardString::clicksAndLatchesAppendCodesAndTokens()
 // red and black with black blanks.
 void TestKeyBoardString::workedExampleColours()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
     editor.openFor(1);
     actAll(editor, {"shiftL", "k43", "shiftL", "k60"});
@@ -480,7 +447,7 @@ void TestKeyBoardString::refusedStepsAddNothingAndSayWhy()
     QFETCH(QStringList, messages);
     QFETCH(QStringList, latched);
     QFETCH(QStringList, disabled);
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     if (emptyName >= 0)
         rig.tables.MakeCodeTable[std::size_t(emptyName)].clear();
     KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
@@ -515,7 +482,7 @@ void TestKeyBoardString::refusedStepsAddNothingAndSayWhy()
 // released it quietly) adds nothing and says nothing.
 void TestKeyBoardString::releaseWithItsFlagClearDoesNothing()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
     editor.openFor(3);
     actAll(editor, {"k43", "CtrlR", "back"});
@@ -531,7 +498,7 @@ void TestKeyBoardString::releaseWithItsFlagClearDoesNothing()
 // where it was, within the shorter text.
 void TestKeyBoardString::caretAfterAppendAndBack()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
     editor.openFor(3);
     rtbSyntax *rtb1 = editor.rtb1();
@@ -556,7 +523,7 @@ void TestKeyBoardString::caretAfterAppendAndBack()
 // so it takes no typing; focus, selection and copying still work.
 void TestKeyBoardString::tokenBoxIsReadOnly()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
     editor.openFor(3);
     actAll(editor, {"k43", "k44"});
@@ -586,12 +553,8 @@ void TestKeyBoardString::everyWayOfClosingKeepsOrRestoresTheCodes_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("stores");
     QTest::addColumn<int>("result");
-    QTest::newRow("OK") << "OK" << true << int(QDialog::Accepted);
-    QTest::newRow("Set") << "Set" << true << int(QDialog::Accepted);
-    QTest::newRow("Cancel") << "Cancel" << false << int(QDialog::Rejected);
-    QTest::newRow("Escape") << "Escape" << false << int(QDialog::Rejected);
-    QTest::newRow("close box") << "close box" << false << int(QDialog::Rejected);
-    QTest::newRow("host") << "host" << false << int(QDialog::Rejected);
+    for (const ClosingPath &p : closingPaths())
+        QTest::newRow(p.name) << p.name << p.stores << p.result;
 }
 
 // Every way out tells the host once that the editor closed. OK and Set keep
@@ -602,7 +565,7 @@ void TestKeyBoardString::everyWayOfClosingKeepsOrRestoresTheCodes()
     QFETCH(QString, path);
     QFETCH(bool, stores);
     QFETCH(int, result);
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     rig.tables.KeyTable[9] = oldString();
     const KeyTables before = rig.tables;
     KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
@@ -617,18 +580,7 @@ void TestKeyBoardString::everyWayOfClosingKeepsOrRestoresTheCodes()
     editor.openFor(9);
     actAll(editor, {"shiftL", "k43"});
 
-    if (path == QLatin1String("OK"))
-        QTest::mouseClick(command(editor, "Command4"), Qt::LeftButton);
-    else if (path == QLatin1String("Set"))
-        QTest::mouseClick(command(editor, "Command2"), Qt::LeftButton);
-    else if (path == QLatin1String("Cancel"))
-        QTest::mouseClick(command(editor, "Command5"), Qt::LeftButton);
-    else if (path == QLatin1String("Escape"))
-        QTest::keyClick(&editor, Qt::Key_Escape);
-    else if (path == QLatin1String("close box"))
-        QVERIFY(editor.close());
-    else
-        QVERIFY(editor.cancel());
+    QVERIFY(closeBy(editor, path, Commands));
 
     QVERIFY(!editor.isVisible());
     QCOMPARE(editor.result(), result);
@@ -661,7 +613,7 @@ void TestKeyBoardString::everyWayOfClosingKeepsOrRestoresTheCodes()
 // only string keys are touched.
 void TestKeyBoardString::okAtOnceMakesAnEmptyStringKey()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     Form7 &window = rig.window();
     KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
     connect(&editor, &KeyBoardString::closed, &window,
@@ -697,7 +649,7 @@ void TestKeyBoardString::okAtOnceMakesAnEmptyStringKey()
 // went away without closing.
 void TestKeyBoardString::destroyedWhileOpenPutsTheOldCodesBack()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     rig.tables.KeyTable[9] = oldString();
     {
         KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
@@ -709,7 +661,7 @@ void TestKeyBoardString::destroyedWhileOpenPutsTheOldCodesBack()
 
 void TestKeyBoardString::positionsOutsideTheKeysAreRefused()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     const KeyTables before = rig.tables;
     KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
     for (int position : {0, -1, 79, 80, 32767}) {
@@ -742,7 +694,7 @@ void TestKeyBoardString::positionsOutsideTheKeysAreRefused()
 
 void TestKeyBoardString::everyOpeningStartsAfresh()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
     editor.openFor(4);
     actAll(editor, {"shiftL", "k43", "CtrlR", "AltL"});
@@ -766,7 +718,7 @@ void TestKeyBoardString::everyOpeningStartsAfresh()
 
 void TestKeyBoardString::offDuringAWholeRun()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     rig.tables.KeyTable[2] = oldString();
     KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
     editor.openFor(2);
@@ -823,7 +775,7 @@ void TestKeyBoardString::setProgramsTheString()
     QFETCH(QStringList, actions);
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, codes);
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
     QSignalSpy closed(&editor, &KeyBoardString::closed);
     bool lockedWhileSending = true;
@@ -873,7 +825,7 @@ void TestKeyBoardString::setFailureKeepsTheString()
 {
     QFETCH(QString, cause);
     QFETCH(QString, reason);
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     Cancellation cancel;
     rig.link.setCancellation(&cancel);
     KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
@@ -915,7 +867,7 @@ void TestKeyBoardString::setFailureKeepsTheString()
 // adds, removes, stores, sends or closes until the command has returned.
 void TestKeyBoardString::nothingClosesOrStartsDuringSet()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     rig.tables.KeyTable[2] = oldString();
     KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
     QSignalSpy closed(&editor, &KeyBoardString::closed);
@@ -923,34 +875,15 @@ void TestKeyBoardString::nothingClosesOrStartsDuringSet()
     editor.openFor(2);
     actAll(editor, {"shiftL", "k43"});
 
-    struct During
-    {
-        bool closeAccepted = true;
-        bool cancelAccepted = true;
-        bool newPositionTaken = true;
-        bool visibleAfterwards = false;
-        bool anythingEnabled = true;
-    } during;
+    InterruptedSet during;
     rig.onWait = [&](int) {
         if (rig.waits.size() != 3)
             return;
-        during.closeAccepted = editor.close();
-        QTest::keyClick(&editor, Qt::Key_Escape);
-        for (const char *name : {"Command5", "Command200", "Command3", "Command4", "Command2"})
-            QTest::mouseClick(command(editor, name), Qt::LeftButton);
-        QTest::mouseClick(editor.keyboard()->Command1(30), Qt::LeftButton);
-        QTest::mouseClick(modifier(editor, QStringLiteral("shiftL")), Qt::LeftButton);
-        QTest::mouseClick(modifier(editor, QStringLiteral("AltL")), Qt::LeftButton);
-        editor.backClicked();
-        editor.clsClicked();
-        editor.okClicked();
-        editor.setClicked();
-        during.cancelAccepted = editor.cancel();
-        during.newPositionTaken = editor.setSetKey(1) || editor.openFor(3);
-        during.visibleAfterwards = editor.isVisible();
-        during.anythingEnabled = editor.keyboard()->isEnabled();
-        for (const char *name : {"Command5", "Command200", "Command3", "Command4", "Command2"})
-            during.anythingEnabled = during.anythingEnabled || command(editor, name)->isEnabled();
+        during = interruptSet(editor,
+                              {"Command5", "Command200", "Command3", "Command4", "Command2"}, [&] {
+                                  editor.backClicked();
+                                  editor.clsClicked();
+                              });
     };
     editor.setClicked();
 
@@ -975,18 +908,12 @@ void TestKeyBoardString::nothingClosesOrStartsDuringSet()
 
 void TestKeyBoardString::destroyedDuringSet()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     rig.tables.KeyTable[2] = oldString();
     auto *editor = new KeyBoardString(rig.tables, rig.link, rig.dialogs);
-    QPointer<KeyBoardString> watch(editor);
     editor->openFor(2);
     actAll(*editor, {"k43", "k44"});
-    rig.onWait = [&](int) {
-        if (rig.waits.size() == 2)
-            delete editor;
-    };
-    command(*editor, "Command2")->click();
-    QVERIFY(watch.isNull());
+    QVERIFY(destroyInsideSet(rig, 2, editor, Commands));
     QCOMPARE(rig.trace.dataBytes().size(), std::size_t(12));
     QVERIFY(!rig.link.busy());
     // The table holds what the keyboard received.
@@ -1000,22 +927,12 @@ void TestKeyBoardString::destroyedDuringSet()
 // returns with its sequence complete, and the editor closes.
 void TestKeyBoardString::applicationEndsDuringSet()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
     QSignalSpy closed(&editor, &KeyBoardString::closed);
     editor.openFor(8);
     actAll(editor, {"k44", "k45"});
-    rig.onWait = [&](int) {
-        if (rig.waits.size() == 2) {
-            QCoreApplication::quit(); // asks every window to close first
-            QCoreApplication::processEvents();
-            QCoreApplication::exit(0);
-            QCoreApplication::processEvents();
-        }
-    };
-    QTimer::singleShot(0, &editor, [&] { command(editor, "Command2")->click(); });
-    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); }); // never reached
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(quitInsideWait(rig, 2, &editor, [&] { command(editor, "Command2")->click(); }), 0);
     QCOMPARE(rig.trace.dataBytes().size(), std::size_t(12));
     QCOMPARE(codesOf(rig.tables.KeyTable[8]), (QList<int> {44, 45}));
     QVERIFY(rig.tables.KeyTable[8].IsString);

@@ -3,6 +3,7 @@
 // host redraws afterwards.
 #include "core/programallscope.h"
 #include "core/tables.h"
+#include "editorfixture.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
@@ -14,13 +15,10 @@
 #include "ui/main/keybutton.h"
 #include "uifixture.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <optional>
@@ -50,22 +48,13 @@ const char *kindName(Kind kind)
     return kind == Kind::Single ? "single" : "lock";
 }
 
-QToolButton *command(KeyChoiceEditor &editor, const char *name)
-{
-    return editor.findChild<QToolButton *>(QLatin1String(name));
-}
+const CommandNames Commands = {"Command3", "Command2", "Command4"}; // OK, Set, Cancel
 
 // "k43" clicks on-screen key 43, a modifier's name ("shiftL") clicks that
 // button, latching or releasing it.
 void act(KeyChoiceEditor &editor, const QString &action)
 {
-    QWidget *target = nullptr;
-    if (action.startsWith(QLatin1Char('k')))
-        target = editor.keyboard()->Command1(action.mid(1).toInt());
-    else
-        target = editor.keyboard()->findChild<LatchButton *>(action);
-    QVERIFY2(target, qPrintable(action));
-    QTest::mouseClick(target, Qt::LeftButton);
+    clickOnKeyboard(editor, action);
 }
 
 // Puts the host's side of the confirmation in place, as the program's
@@ -94,13 +83,11 @@ KeyDef untouchedDefinition()
 
 Q_DECLARE_METATYPE(Kind)
 
-class TestKeyChoiceEditors : public QObject
+class TestKeyChoiceEditors : public EditorTestCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-
     void controlsSitWhereTheLayoutPutsThem_data();
     void controlsSitWhereTheLayoutPutsThem();
     void lockKeysShowTheirOwnPointer();
@@ -136,71 +123,45 @@ private slots:
     void destroyedDuringSet();
     void applicationEndsDuringSet();
     void lockIsOffDuringAWholeRun();
-
-private:
-    std::unique_ptr<LoadedTables> m_shipped;
 };
-
-void TestKeyChoiceEditors::initTestCase()
-{
-    QApplication::setQuitOnLastWindowClosed(false);
-    m_shipped = loadShippedTables();
-    QVERIFY2(m_shipped->status, m_shipped->status.describe().c_str());
-}
 
 void TestKeyChoiceEditors::controlsSitWhereTheLayoutPutsThem_data()
 {
     QTest::addColumn<Kind>("kind");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QSize>("size"); // twips
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QPoint>("titleAt");
-    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<ExpectedWindow>("window");
     QTest::addColumn<QPoint>("label1At"); // in the frame
     QTest::addColumn<QPoint>("setAt"); // in the window
-    QTest::addColumn<Qt::WindowModality>("modality");
-    QTest::newRow("single") << Kind::Single << "KeyBoardSingle" << QSize(11880, 6990)
-                            << "KeyBoard SingleKey Define" << QPoint(2160, 480)
-                            << QRect(1080, 5400, 6735, 1455) << QPoint(2160, 240)
-                            << QPoint(3240, 6120) << Qt::ApplicationModal;
-    QTest::newRow("lock") << Kind::Lock << "KeyBoardLock" << QSize(11880, 6945)
-                          << "KeyBoard Lock  Define " << QPoint(2160, 360)
-                          << QRect(1080, 5160, 6735, 1575) << QPoint(2400, 360)
-                          << QPoint(1080 + 2400, 5160 + 840) << Qt::NonModal;
+    QTest::newRow("single") << Kind::Single
+                            << ExpectedWindow {"KeyBoardSingle",
+                                               "KeyBoardSingle",
+                                               {11880, 6990},
+                                               Qt::ApplicationModal,
+                                               "KeyBoard SingleKey Define",
+                                               {2160, 480},
+                                               "Setting Key",
+                                               {1080, 5400, 6735, 1455}}
+                            << QPoint(2160, 240) << QPoint(3240, 6120);
+    QTest::newRow("lock")
+        << Kind::Lock << ExpectedWindow {"KeyBoardLock", "KeyBoardLock",           {11880, 6945},
+                                         Qt::NonModal,   "KeyBoard Lock  Define ", {2160, 360},
+                                         "Setting Key",  {1080, 5160, 6735, 1575}}
+        << QPoint(2400, 360) << QPoint(1080 + 2400, 5160 + 840);
 }
 
 void TestKeyChoiceEditors::controlsSitWhereTheLayoutPutsThem()
 {
     QFETCH(Kind, kind);
-    QFETCH(QString, caption);
-    QFETCH(QSize, size);
-    QFETCH(QString, title);
-    QFETCH(QPoint, titleAt);
-    QFETCH(QRect, frame);
+    QFETCH(ExpectedWindow, window);
     QFETCH(QPoint, label1At);
     QFETCH(QPoint, setAt);
-    QFETCH(Qt::WindowModality, modality);
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     auto editor = makeEditor(kind, rig);
     QVERIFY(editor->openFor(1));
-
-    QCOMPARE(editor->windowTitle(), caption);
-    QCOMPARE(editor->objectName(), caption);
-    QCOMPARE(editor->size(), twipsSize(size.width(), size.height()));
-    QCOMPARE(editor->minimumSize(), editor->maximumSize());
-    QCOMPARE(editor->windowModality(), modality);
-    QVERIFY(!(editor->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QVERIFY(!(editor->windowFlags() & Qt::WindowMinimizeButtonHint));
-
-    auto *label2 = editor->findChild<QLabel *>("Label2");
-    QCOMPARE(label2->text(), title);
-    QCOMPARE(label2->pos(), QPoint(fromTwips(titleAt.x()), fromTwips(titleAt.y())));
-    QVERIFY(label2->font().bold());
-    QCOMPARE(label2->font().pointSize(), 18);
+    verifyWindow(*editor, window);
+    if (QTest::currentTestFailed())
+        return;
 
     auto *frame1 = editor->findChild<QGroupBox *>("Frame1");
-    QCOMPARE(frame1->title(), QStringLiteral("Setting Key"));
-    QCOMPARE(frame1->geometry(), twipsRect(frame.x(), frame.y(), frame.width(), frame.height()));
     QLabel *label1 = editor->Label1();
     QCOMPARE(label1->parentWidget(), frame1);
     QCOMPARE(label1->geometry(), twipsRect(label1At.x(), label1At.y(), 2655, 375));
@@ -231,14 +192,13 @@ void TestKeyChoiceEditors::controlsSitWhereTheLayoutPutsThem()
     }
 
     // The keyboard lies under everything else.
-    QCOMPARE(editor->keyboard()->pos(), QPoint(0, 0));
     QCOMPARE(editor->childAt(label1->mapTo(editor.get(), label1->rect().center())),
              static_cast<QWidget *>(label1));
 }
 
 void TestKeyChoiceEditors::lockKeysShowTheirOwnPointer()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     KeyBoardLock lock(rig.tables, rig.link, rig.dialogs);
     KeyBoardSingle single(rig.tables, rig.link, rig.dialogs);
     const auto mainBlock = [](int i) {
@@ -321,7 +281,7 @@ void TestKeyChoiceEditors::clicksAndLatchesChooseCodeAndAttribute()
     QFETCH(QString, label);
     QFETCH(int, code);
     QFETCH(int, attr);
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     const int position = 5;
     entry(kind, rig, position) = untouchedDefinition();
     const KeyTables before = rig.tables;
@@ -384,7 +344,7 @@ void TestKeyChoiceEditors::altRightLatchLabel()
 {
     QFETCH(Kind, kind);
     QFETCH(QString, label);
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     auto editor = makeEditor(kind, rig);
     editor->openFor(2);
     act(*editor, QStringLiteral("AltR"));
@@ -400,7 +360,7 @@ void TestKeyChoiceEditors::altRightLatchLabel()
 // as one "&".
 void TestKeyChoiceEditors::ampersandLabelShowsOneAmpersand()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     KeyBoardSingle editor(rig.tables, rig.link, rig.dialogs);
     editor.openFor(1);
     act(editor, QStringLiteral("shiftL"));
@@ -435,7 +395,7 @@ void TestKeyChoiceEditors::everyOpeningStartsAfresh()
 {
     QFETCH(Kind, kind);
     QFETCH(QString, closeBy);
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     entry(kind, rig, 3) = untouchedDefinition();
     auto editor = makeEditor(kind, rig);
     editor->openFor(3);
@@ -475,18 +435,10 @@ void TestKeyChoiceEditors::everyWayOfClosingSaysClosedOnce_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("stores");
     QTest::addColumn<int>("result");
-    const struct
-    {
-        const char *path;
-        bool stores;
-        int result;
-    } paths[] = {{"OK", true, QDialog::Accepted},         {"Set", true, QDialog::Accepted},
-                 {"Cancel", false, QDialog::Rejected},    {"Escape", false, QDialog::Rejected},
-                 {"close box", false, QDialog::Rejected}, {"host", false, QDialog::Rejected}};
     for (Kind kind : {Kind::Single, Kind::Lock}) {
-        for (const auto &p : paths)
-            QTest::addRow("%s, %s", kindName(kind), p.path)
-                << kind << p.path << p.stores << p.result;
+        for (const ClosingPath &p : closingPaths())
+            QTest::addRow("%s, %s", kindName(kind), p.name)
+                << kind << p.name << p.stores << p.result;
     }
 }
 
@@ -498,7 +450,7 @@ void TestKeyChoiceEditors::everyWayOfClosingSaysClosedOnce()
     QFETCH(QString, path);
     QFETCH(bool, stores);
     QFETCH(int, result);
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     const KeyDef before = entry(kind, rig, 4);
     auto editor = makeEditor(kind, rig);
     QStringList events;
@@ -509,18 +461,7 @@ void TestKeyChoiceEditors::everyWayOfClosingSaysClosedOnce()
     editor->openFor(4);
     act(*editor, QStringLiteral("k30"));
 
-    if (path == QLatin1String("OK"))
-        QTest::mouseClick(command(*editor, "Command3"), Qt::LeftButton);
-    else if (path == QLatin1String("Set"))
-        QTest::mouseClick(command(*editor, "Command2"), Qt::LeftButton);
-    else if (path == QLatin1String("Cancel"))
-        QTest::mouseClick(command(*editor, "Command4"), Qt::LeftButton);
-    else if (path == QLatin1String("Escape"))
-        QTest::keyClick(editor.get(), Qt::Key_Escape);
-    else if (path == QLatin1String("close box"))
-        QVERIFY(editor->close());
-    else
-        QVERIFY(editor->cancel());
+    QVERIFY(closeBy(*editor, path, Commands));
 
     QVERIFY(!editor->isVisible());
     QCOMPARE(editor->result(), result);
@@ -552,7 +493,7 @@ void TestKeyChoiceEditors::positionsOutsideTheTableAreRefused()
 {
     QFETCH(Kind, kind);
     QFETCH(int, position);
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     const KeyTables before = rig.tables;
     auto editor = makeEditor(kind, rig);
     QVERIFY(!editor->openFor(position));
@@ -578,7 +519,7 @@ void TestKeyChoiceEditors::positionsOutsideTheTableAreRefused()
 // for another position: it takes the position and keeps what was chosen.
 void TestKeyChoiceEditors::lockTakesANewPositionWhileOpen()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     const KeyTables before = rig.tables;
     KeyBoardLock editor(rig.tables, rig.link, rig.dialogs);
     QSignalSpy closed(&editor, &KeyChoiceEditor::closed);
@@ -606,7 +547,7 @@ void TestKeyChoiceEditors::lockTakesANewPositionWhileOpen()
 // drawn afresh from KeyTable; tooltips and key-lock captions stay as they are.
 void TestKeyChoiceEditors::keyCaptionsAfterTheSingleKeyEditor()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     Form7 &window = rig.window();
     KeyBoardSingle editor(rig.tables, rig.link, rig.dialogs);
     connect(&editor, &KeyChoiceEditor::closed, &window,
@@ -646,7 +587,7 @@ void TestKeyChoiceEditors::keyCaptionsAfterTheSingleKeyEditor()
 // key buttons stay as they are.
 void TestKeyChoiceEditors::lockCaptionsAfterTheLockEditor()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     Form7 &window = rig.window();
     KeyBoardLock editor(rig.tables, rig.link, rig.dialogs);
     connect(&editor, &KeyChoiceEditor::closed, &window,
@@ -711,7 +652,7 @@ void TestKeyChoiceEditors::setProgramsThePosition()
     QFETCH(int, position);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, confirmation);
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     confirmThroughDialogs(rig);
     auto editor = makeEditor(kind, rig);
     QSignalSpy closed(editor.get(), &KeyChoiceEditor::closed);
@@ -759,7 +700,7 @@ void TestKeyChoiceEditors::setWithNothingChosenSendsNothing_data()
 void TestKeyChoiceEditors::setWithNothingChosenSendsNothing()
 {
     QFETCH(Kind, kind);
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     confirmThroughDialogs(rig);
     auto editor = makeEditor(kind, rig);
     editor->openFor(1);
@@ -781,7 +722,7 @@ void TestKeyChoiceEditors::setWithAccessRefused_data()
 void TestKeyChoiceEditors::setWithAccessRefused()
 {
     QFETCH(Kind, kind);
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     confirmThroughDialogs(rig);
     rig.keyboard.setAccessDenied(true, "ports are not open to this user");
     auto editor = makeEditor(kind, rig);
@@ -809,7 +750,7 @@ void TestKeyChoiceEditors::setWithAccessRefused()
 // command is still sending is refused by the link, not mixed in.
 void TestKeyChoiceEditors::setWhileAnotherCommandRuns()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     confirmThroughDialogs(rig);
     KeyBoardLock editor(rig.tables, rig.link, rig.dialogs);
     editor.openFor(6);
@@ -840,7 +781,7 @@ void TestKeyChoiceEditors::nothingClosesOrStartsDuringSet_data()
 void TestKeyChoiceEditors::nothingClosesOrStartsDuringSet()
 {
     QFETCH(Kind, kind);
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     auto editor = makeEditor(kind, rig);
     QSignalSpy closed(editor.get(), &KeyChoiceEditor::closed);
     QSignalSpy stored(editor.get(), &KeyChoiceEditor::definitionStored);
@@ -849,34 +790,10 @@ void TestKeyChoiceEditors::nothingClosesOrStartsDuringSet()
     editor->openFor(2);
     act(*editor, QStringLiteral("k43"));
 
-    struct During
-    {
-        bool closeAccepted = true;
-        bool visibleAfterwards = false;
-        bool cancelAccepted = true;
-        bool newPositionTaken = true;
-        bool anythingEnabled = true;
-        bool cancelEnabled = true;
-    } during;
+    InterruptedSet during;
     rig.onWait = [&](int) {
-        if (rig.waits.size() != 2)
-            return;
-        during.closeAccepted = editor->close();
-        QTest::keyClick(editor.get(), Qt::Key_Escape);
-        QTest::mouseClick(command(*editor, "Command4"), Qt::LeftButton);
-        QTest::mouseClick(command(*editor, "Command3"), Qt::LeftButton);
-        QTest::mouseClick(command(*editor, "Command2"), Qt::LeftButton);
-        QTest::mouseClick(editor->keyboard()->Command1(30), Qt::LeftButton);
-        QTest::mouseClick(editor->keyboard()->modifierButton(Modifier::AltL), Qt::LeftButton);
-        editor->okClicked();
-        editor->setClicked();
-        during.cancelAccepted = editor->cancel();
-        during.newPositionTaken = editor->setSetKey(1) || editor->openFor(3);
-        during.visibleAfterwards = editor->isVisible();
-        during.anythingEnabled = editor->keyboard()->isEnabled()
-            || command(*editor, "Command2")->isEnabled()
-            || command(*editor, "Command3")->isEnabled();
-        during.cancelEnabled = command(*editor, "Command4")->isEnabled();
+        if (rig.waits.size() == 2)
+            during = interruptSet(*editor, {"Command4", "Command3", "Command2"});
     };
     editor->setClicked();
 
@@ -884,8 +801,7 @@ void TestKeyChoiceEditors::nothingClosesOrStartsDuringSet()
     QVERIFY(!during.cancelAccepted);
     QVERIFY(!during.newPositionTaken);
     QVERIFY(during.visibleAfterwards);
-    QVERIFY(!during.anythingEnabled);
-    QVERIFY(!during.cancelEnabled);
+    QVERIFY(!during.anythingEnabled); // Cancel too
     // One sequence, for the position and key chosen before Set.
     const std::size_t length = kind == Kind::Single ? 6 : 5;
     QCOMPARE(rig.trace.dataBytes().size(), length);
@@ -908,17 +824,11 @@ void TestKeyChoiceEditors::destroyedDuringSet_data()
 void TestKeyChoiceEditors::destroyedDuringSet()
 {
     QFETCH(Kind, kind);
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     KeyChoiceEditor *editor = makeEditor(kind, rig).release();
-    QPointer<KeyChoiceEditor> watch(editor);
     editor->openFor(2);
     act(*editor, QStringLiteral("k43"));
-    rig.onWait = [&](int) {
-        if (rig.waits.size() == 2)
-            delete editor;
-    };
-    command(*editor, "Command2")->click();
-    QVERIFY(watch.isNull());
+    QVERIFY(destroyInsideSet(rig, 2, editor, Commands));
     QCOMPARE(rig.trace.dataBytes().size(), std::size_t(kind == Kind::Single ? 6 : 5));
     QVERIFY(!rig.link.busy());
     QCOMPARE(entry(kind, rig, 2).CodeIndex, 43);
@@ -929,22 +839,12 @@ void TestKeyChoiceEditors::destroyedDuringSet()
 // returns, the editor closes, and nothing is left half done on our side.
 void TestKeyChoiceEditors::applicationEndsDuringSet()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     KeyBoardSingle editor(rig.tables, rig.link, rig.dialogs);
     QSignalSpy closed(&editor, &KeyChoiceEditor::closed);
     editor.openFor(8);
     act(editor, QStringLiteral("k44"));
-    rig.onWait = [&](int) {
-        if (rig.waits.size() == 2) {
-            QCoreApplication::quit(); // asks every window to close first
-            QCoreApplication::processEvents();
-            QCoreApplication::exit(0);
-            QCoreApplication::processEvents();
-        }
-    };
-    QTimer::singleShot(0, &editor, [&] { command(editor, "Command2")->click(); });
-    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); }); // never reached
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(quitInsideWait(rig, 2, &editor, [&] { command(editor, "Command2")->click(); }), 0);
     QCOMPARE(rig.trace.dataBytes().size(), std::size_t(6));
     QCOMPARE(rig.tables.KeyTable[8].CodeIndex, 44);
     QVERIFY(!editor.isVisible());
@@ -954,7 +854,7 @@ void TestKeyChoiceEditors::applicationEndsDuringSet()
 
 void TestKeyChoiceEditors::lockIsOffDuringAWholeRun()
 {
-    Rig rig(m_shipped->tables);
+    Rig rig(shipped());
     const KeyDef before = rig.tables.LockTable[1];
     KeyBoardLock editor(rig.tables, rig.link, rig.dialogs);
     editor.openFor(1);

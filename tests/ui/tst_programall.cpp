@@ -138,10 +138,9 @@ void TestProgramAll::wholeRunProgramsEveryPositionThenSaysProcessOk()
     const ControlState after = controlState(window);
     QCOMPARE(after.enabledButtons, KeyCount + LockCount);
     QCOMPARE(after.enabledMenus, (QStringList {"filef", "Kdefine", "KeyLockDefine"}));
-    // The key tester is not there yet, so its item stays off.
-    QCOMPARE(
-        after.enabledActions,
-        (QStringList {"readf", "writef", "PrintToFile", "KeyDelaytime", "ProgramAll", "exitme"}));
+    QCOMPARE(after.enabledActions,
+             (QStringList {"readf", "writef", "PrintToFile", "KeyDelaytime", "TestKey",
+                           "ProgramAll", "exitme"}));
 }
 
 void TestProgramAll::controlsAreOffDuringTheRun()

@@ -2,6 +2,8 @@
 
 #include "testsupport/files.h"
 
+#include <QTest>
+
 namespace vextrel::test {
 
 std::unique_ptr<LoadedTables> loadShippedTables()
@@ -27,6 +29,17 @@ Form7 &Rig::window()
     if (!m_window)
         m_window = std::make_unique<Form7>(tables, link, dialogs);
     return *m_window;
+}
+
+void pressAndChoose(Rig &rig, QWidget *button, Qt::MouseButton mouseButton, const QString &item)
+{
+    rig.dialogs.popupChoices.append(item);
+    QTest::mouseClick(button, mouseButton);
+}
+
+int codeOf(const KeyTables &tables, const char *name)
+{
+    return FindCodeIndex(tables, name);
 }
 
 QByteArray readFileBytes(const QString &path)

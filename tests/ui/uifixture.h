@@ -46,6 +46,14 @@ private:
     std::unique_ptr<Form7> m_window;
 };
 
+// A mouse press (and release) with mouseButton on a grid or key-lock button
+// whose popup menu is answered with item (an action's objectName; ""
+// dismisses the menu).
+void pressAndChoose(Rig &rig, QWidget *button, Qt::MouseButton mouseButton, const QString &item);
+
+// The first code index named name in the tables (-1 when none).
+int codeOf(const KeyTables &tables, const char *name);
+
 // The test support's file readers for Qt's names and bytes.
 QByteArray readFileBytes(const QString &path);
 bool writeFileBytes(const QString &path, const QByteArray &bytes);

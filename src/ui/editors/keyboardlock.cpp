@@ -8,28 +8,25 @@ namespace vextrel {
 
 namespace {
 
-const KeyChoiceEditor::Layout LockLayout = [] {
-    KeyChoiceEditor::Layout l {};
-    l.caption = "KeyBoardLock";
-    l.width = 11880;
-    l.height = 6945;
-    l.title = "KeyBoard Lock  Define ";
-    l.titleLeft = 2160;
-    l.titleTop = 360;
-    l.frameLeft = 1080;
-    l.frameTop = 5160;
-    l.frameWidth = 6735;
-    l.frameHeight = 1575;
-    l.label1Left = 2400;
-    l.label1Top = 360;
-    l.buttonsInFrame = true;
-    l.setLeft = 2400;
-    l.okLeft = 3360;
-    l.cancelLeft = 4320;
-    l.buttonsTop = 840;
-    l.arrangement = OnScreenKeyboard::Arrangement::KeyLock;
-    return l;
-}();
+const KeyChoiceEditor::Layout LockLayout = {
+    .window = {.name = "KeyBoardLock",
+               .caption = "KeyBoardLock",
+               .size = {11880, 6945},
+               .modality = Qt::NonModal, // beside the main window
+               .arrangement = OnScreenKeyboard::Arrangement::KeyLock,
+               .title = "KeyBoard Lock  Define ",
+               .titleAt = {2160, 360},
+               .frameTitle = "Setting Key",
+               .frame = {1080, 5160, 6735, 1575},
+               .newPositionWhileOpen = true,
+               .offWithoutPosition = false},
+    .label1At = {2400, 360},
+    .buttonsInFrame = true,
+    .setLeft = 2400,
+    .okLeft = 3360,
+    .cancelLeft = 4320,
+    .buttonsTop = 840,
+};
 
 // The keys of the main block, which carry a pointer of their own here.
 bool inMainBlock(int index)
@@ -44,7 +41,6 @@ KeyBoardLock::KeyBoardLock(KeyTables &tables, KeyboardLink &link, UserDialogs &d
                            QWidget *parent)
     : KeyChoiceEditor(tables, link, dialogs, LockLayout, parent)
 {
-    setWindowModality(Qt::NonModal);
     for (int index = 0; index < ScreenKeyCount; ++index) {
         if (inMainBlock(index))
             keyboard()->Command1(index)->setCursor(Qt::PointingHandCursor);
@@ -56,18 +52,14 @@ int KeyBoardLock::positionCount() const
     return LockCount;
 }
 
-void KeyBoardLock::store(int position, int codeIndex, int attrIndex)
+KeyDef &KeyBoardLock::entry(int position) const
 {
-    KeyDef &def = tables().LockTable[static_cast<std::size_t>(position)];
-    def.CodeIndex = static_cast<std::int16_t>(codeIndex);
-    def.AttrIndex = static_cast<std::int16_t>(attrIndex);
-    def.IsString = false;
-    def.KeyNo = static_cast<std::int16_t>(position);
+    return tables().LockTable[static_cast<std::size_t>(position)];
 }
 
 Status KeyBoardLock::program(int position)
 {
-    const KeyDef &def = tables().LockTable[static_cast<std::size_t>(position)];
+    const KeyDef &def = entry(position);
     return link().ProgramKeyLock(tables(), position, def.CodeIndex, def.AttrIndex);
 }
 

@@ -7,29 +7,25 @@ namespace vextrel {
 
 namespace {
 
-const KeyChoiceEditor::Layout SingleLayout = [] {
-    KeyChoiceEditor::Layout l {};
-    l.caption = "KeyBoardSingle";
-    l.width = 11880;
-    l.height = 6990;
-    l.title = "KeyBoard SingleKey Define";
-    l.titleLeft = 2160;
-    l.titleTop = 480;
-    l.frameLeft = 1080;
-    l.frameTop = 5400;
-    l.frameWidth = 6735;
-    l.frameHeight = 1455;
-    l.label1Left = 2160;
-    l.label1Top = 240;
-    // The buttons lie over the frame, placed in the window.
-    l.buttonsInFrame = false;
-    l.setLeft = 3240;
-    l.okLeft = 4200;
-    l.cancelLeft = 5160;
-    l.buttonsTop = 6120;
-    l.arrangement = OnScreenKeyboard::Arrangement::SingleKey;
-    return l;
-}();
+const KeyChoiceEditor::Layout SingleLayout = {
+    .window = {.name = "KeyBoardSingle",
+               .caption = "KeyBoardSingle",
+               .size = {11880, 6990},
+               .modality = Qt::ApplicationModal,
+               .arrangement = OnScreenKeyboard::Arrangement::SingleKey,
+               .title = "KeyBoard SingleKey Define",
+               .titleAt = {2160, 480},
+               .frameTitle = "Setting Key",
+               .frame = {1080, 5400, 6735, 1455},
+               .newPositionWhileOpen = true,
+               .offWithoutPosition = false},
+    .label1At = {2160, 240},
+    .buttonsInFrame = false, // they lie over the frame, placed in the window
+    .setLeft = 3240,
+    .okLeft = 4200,
+    .cancelLeft = 5160,
+    .buttonsTop = 6120,
+};
 
 } // namespace
 
@@ -37,7 +33,6 @@ KeyBoardSingle::KeyBoardSingle(KeyTables &tables, KeyboardLink &link, UserDialog
                                QWidget *parent)
     : KeyChoiceEditor(tables, link, dialogs, SingleLayout, parent)
 {
-    setWindowModality(Qt::ApplicationModal);
 }
 
 int KeyBoardSingle::positionCount() const
@@ -45,18 +40,14 @@ int KeyBoardSingle::positionCount() const
     return KeyCount;
 }
 
-void KeyBoardSingle::store(int position, int codeIndex, int attrIndex)
+KeyDef &KeyBoardSingle::entry(int position) const
 {
-    KeyDef &def = tables().KeyTable[static_cast<std::size_t>(position)];
-    def.CodeIndex = static_cast<std::int16_t>(codeIndex);
-    def.AttrIndex = static_cast<std::int16_t>(attrIndex);
-    def.IsString = false;
-    def.KeyNo = static_cast<std::int16_t>(position);
+    return tables().KeyTable[static_cast<std::size_t>(position)];
 }
 
 Status KeyBoardSingle::program(int position)
 {
-    const KeyDef &def = tables().KeyTable[static_cast<std::size_t>(position)];
+    const KeyDef &def = entry(position);
     return link().ProgramSingleKey(tables(), position, def.CodeIndex, def.AttrIndex);
 }
 

@@ -8,8 +8,13 @@
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
+#include "ui/editors/keyboardlock.h"
+#include "ui/editors/rtbsyntax.h"
 #include "ui/main/keybutton.h"
 #include "ui/main/userdialogs.h"
+#include "ui/tester/frmvirkey.h"
+#include "ui/tester/keyeventfilter.h"
+#include "ui/tester/keystate.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -22,7 +27,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionComplex>
-#include <QTextEdit>
 
 namespace vextrel {
 
@@ -31,8 +35,6 @@ namespace {
 // Client area of the window, below the menu bar and above the status line.
 constexpr int ClientWidth = 11910;
 constexpr int ClientHeight = 8310;
-
-const char *const TestKeyUnavailable = "The key tester is not available yet.";
 
 struct PictureLayout
 {
@@ -112,6 +114,8 @@ Form7::Form7(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs, QWidge
     , m_tables(tables)
     , m_link(link)
     , m_dialogs(dialogs)
+    , m_keyStates(std::make_unique<KeyStates>())
+    , m_keyFilter(std::make_unique<KeyEventFilter>(*m_keyStates))
 {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(programTitle());
@@ -125,12 +129,14 @@ Form7::Form7(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs, QWidge
     client->setObjectName(QStringLiteral("client"));
     client->setFixedSize(twipsSize(ClientWidth, ClientHeight));
     setCentralWidget(client);
+    m_client = client;
 
     buildMenus();
     buildToolbar(client);
     buildGrid(client);
     buildDescription(client);
     buildStatusLine();
+    connectKeyButtons();
 
     Refreshkb();
     setRunControlsEnabled(true);
@@ -160,16 +166,16 @@ void Form7::buildMenus()
 
     // Popup menus of the grid; they never appear in the menu bar.
     m_kdefine = namedMenu("Kdefine", QStringLiteral("Key Define"), this);
-    m_kdefine->addAction(namedAction("SingleKeydefine2", QStringLiteral("SingleKeydefine"), this));
-    m_kdefine->addAction(namedAction("StringKeydefine2", QStringLiteral("StringKeydefine"), this));
+    m_singleKeydefine2 = namedAction("SingleKeydefine2", QStringLiteral("SingleKeydefine"), this);
+    m_stringKeydefine2 = namedAction("StringKeydefine2", QStringLiteral("StringKeydefine"), this);
+    m_kdefine->addAction(m_singleKeydefine2);
+    m_kdefine->addAction(m_stringKeydefine2);
     m_keyLockDefine = namedMenu("KeyLockDefine", QStringLiteral("Key Lock Define"), this);
-    m_keyLockDefine->addAction(
-        namedAction("KeyLockDefine2", QStringLiteral("KeyLockDefine"), this));
+    m_keyLockDefine2 = namedAction("KeyLockDefine2", QStringLiteral("KeyLockDefine"), this);
+    m_keyLockDefine->addAction(m_keyLockDefine2);
 
     m_keyDelaytime = namedAction("KeyDelaytime", QStringLiteral("KeyDelaytime"), this);
     m_testKey = namedAction("TestKey", QStringLiteral("TestKey"), this);
-    m_testKey->setToolTip(QString::fromLatin1(TestKeyUnavailable));
-    m_testKey->setStatusTip(QString::fromLatin1(TestKeyUnavailable));
     m_programAll = namedAction("ProgramAll", QStringLiteral("ProgramAll"), this);
     m_exitme = namedAction("exitme", QStringLiteral("Exit"), this);
     m_exitme->setShortcut(QKeySequence::Quit);
@@ -179,14 +185,20 @@ void Form7::buildMenus()
     bar->addAction(m_exitme);
 
     m_cp = namedMenu("cp", QStringLiteral("cp"), this);
-    m_cp->addAction(namedAction("CopySetting", QStringLiteral("CopySetting"), this));
-    m_cp->addAction(namedAction("PasteSetting", QStringLiteral("PasteSetting"), this));
+    m_copySetting = namedAction("CopySetting", QStringLiteral("CopySetting"), this);
+    m_copySetting->setShortcut(QKeySequence::Copy);
+    m_pasteSetting = namedAction("PasteSetting", QStringLiteral("PasteSetting"), this);
+    m_pasteSetting->setShortcut(QKeySequence::Paste);
+    m_cp->addAction(m_copySetting);
+    m_cp->addAction(m_pasteSetting);
 
-    // The shortcuts must work while the File menu is closed.
+    // The shortcuts must work while the File menu and the popups are closed.
     addAction(m_readf);
     addAction(m_writef);
     addAction(m_printToFile);
     addAction(m_exitme);
+    addAction(m_copySetting);
+    addAction(m_pasteSetting);
 
     // Every command is reached through its action, from the menus, the
     // shortcuts and the toolbar pictures alike.
@@ -194,8 +206,14 @@ void Form7::buildMenus()
     connect(m_writef, &QAction::triggered, this, &Form7::writeFile);
     connect(m_printToFile, &QAction::triggered, this, &Form7::printToFile);
     connect(m_keyDelaytime, &QAction::triggered, this, &Form7::openKeyDelay);
+    connect(m_testKey, &QAction::triggered, this, &Form7::testKey);
     connect(m_programAll, &QAction::triggered, this, &Form7::programAll);
     connect(m_exitme, &QAction::triggered, this, &Form7::close);
+    connect(m_singleKeydefine2, &QAction::triggered, this, &Form7::openSingleKeyEditor);
+    connect(m_stringKeydefine2, &QAction::triggered, this, &Form7::openStringKeyEditor);
+    connect(m_keyLockDefine2, &QAction::triggered, this, &Form7::openKeyLockEditor);
+    connect(m_copySetting, &QAction::triggered, this, &Form7::copySetting);
+    connect(m_pasteSetting, &QAction::triggered, this, &Form7::pasteSetting);
 }
 
 QIcon Form7::toolbarIcon(const char *themeName, QStyle::StandardPixmap fallback) const
@@ -258,11 +276,6 @@ void Form7::buildGrid(QWidget *client)
         button->setGeometry(twipsRect(600 + 720 * column, 360 + 720 * row, 615, 615));
         button->setAccessibleDescription(tr("Key %1").arg(n));
         m_keys[n] = button;
-        connect(button, &QPushButton::pressed, this, [this, n] { CurrentKey = n; });
-        connect(button, &QPushButton::clicked, this, [this, n] {
-            CurrentKey = n;
-            SettingsSaved = false;
-        });
     }
 
     m_frame2 = new QGroupBox(QStringLiteral("KEY LOCK"), client);
@@ -292,11 +305,6 @@ void Form7::buildGrid(QWidget *client)
         button->setFont(buttonFont);
         button->setAccessibleDescription(tr("Key lock position %1").arg(i));
         m_locks[i] = button;
-        connect(button, &QPushButton::pressed, this, [this, i] { CurrentKey = i; });
-        connect(button, &QPushButton::clicked, this, [this, i] {
-            CurrentKey = i;
-            SettingsSaved = false;
-        });
     }
 }
 
@@ -313,19 +321,25 @@ void Form7::buildDescription(QWidget *client)
     descriptionFont.setBold(true);
     m_text1->setFont(descriptionFont);
 
-    // The string view of the description line; it covers Text1 while a
-    // string key is described.
-    m_rtb2 = new QTextEdit(client);
+    // The string view of the description line, the coloured token text of a
+    // string key; it covers Text1 while a string key is described.
+    m_rtb2 = new rtbSyntax(client);
     m_rtb2->setObjectName(QStringLiteral("rtb2"));
     m_rtb2->setGeometry(twipsRect(240, 6480, 11415, 855));
     m_rtb2->setReadOnly(true);
     m_rtb2->setFocusPolicy(Qt::NoFocus);
-    QFont stringFont(QStringLiteral("System"));
+    QFont stringFont;
+    stringFont.setFamilies({QStringLiteral("System"), QStringLiteral("DejaVu Sans")});
+    stringFont.setStyleHint(QFont::SansSerif);
     stringFont.setPointSizeF(9.75);
     stringFont.setBold(true);
     m_rtb2->setFont(stringFont);
     m_rtb2->raise();
     m_rtb2->hide();
+
+    // Pointer moves over the window background empty the description.
+    client->setMouseTracking(true);
+    client->installEventFilter(this);
 }
 
 void Form7::buildStatusLine()
@@ -395,7 +409,7 @@ void Form7::setRunControlsEnabled(bool enabled)
     m_kdefine->setEnabled(enabled);
     m_keyLockDefine->setEnabled(enabled);
     m_cp->setEnabled(enabled);
-    m_testKey->setEnabled(enabled && m_testKeyAvailable);
+    m_testKey->setEnabled(enabled);
     m_programAll->setEnabled(enabled);
     m_filef->setEnabled(enabled);
     m_filef->menuAction()->setEnabled(enabled);
@@ -405,6 +419,12 @@ void Form7::setRunControlsEnabled(bool enabled)
     m_printToFile->setEnabled(enabled);
     m_exitme->setEnabled(enabled);
     m_keyDelaytime->setEnabled(enabled);
+    // Their shortcuts would otherwise still copy and paste.
+    m_copySetting->setEnabled(enabled);
+    m_pasteSetting->setEnabled(enabled);
+    // The key lock editor stays open beside the window; it follows the run.
+    if (m_lockEditor)
+        m_lockEditor->runStateChanged();
 }
 
 void Form7::closeEvent(QCloseEvent *event)
@@ -412,6 +432,14 @@ void Form7::closeEvent(QCloseEvent *event)
     // No closing while the keyboard is being programmed; the run is not
     // interrupted and nothing is shown.
     if (ProgramAllScope::running(m_tables)) {
+        event->ignore();
+        return;
+    }
+    // Nor while a command is on its way (the key lock editor's Set, the key
+    // tester's key delay): the window goes once it has returned.
+    if (m_link.busy() || (m_tester && m_tester->isSending())) {
+        statusBar()->showMessage(
+            tr("Still sending to the keyboard; the window can close when it has finished."), 5000);
         event->ignore();
         return;
     }
@@ -436,6 +464,17 @@ void Form7::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    // An open key lock editor goes with the window, as its Cancel.
+    if (m_lockEditor && m_lockEditor->isVisible() && !m_lockEditor->cancel()) {
+        event->ignore();
+        return;
+    }
+    // The key tester closes first (white keys, key delay 1), then the window.
+    if (m_tester && !m_tester->close()) {
+        event->ignore();
+        return;
+    }
+    m_closed = true;
     event->accept();
 }
 

@@ -30,6 +30,7 @@ Form7::FileOutcome Form7::readFile()
         return FileOutcome::Failed;
     }
     Refreshkb();
+    keyTableChanged();
     statusBar()->showMessage(tr("Read %1").arg(QDir::toNativeSeparators(name)), 5000);
     return FileOutcome::Done;
 }

@@ -13,6 +13,7 @@
 #include "ui/main/eventloopwait.h"
 #include "ui/main/form7.h"
 #include "ui/main/userdialogs.h"
+#include "ui/tester/frmvirkey.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -37,8 +38,11 @@ bool CloseOnStopRequest::check()
 {
     if (!m_cancel.requested() || m_closing)
         return false;
+    // A modal dialog waiting for the user keeps the window open; the key
+    // tester waits for nobody, and the window closes it itself.
+    QWidget *modal = QApplication::activeModalWidget();
     if (m_link.busy() || ProgramAllScope::running(m_window.tables())
-        || QApplication::activeModalWidget())
+        || (modal && modal != m_window.keyTester()))
         return false;
     m_cancel.reset();
     m_closing = true; // the save question runs its own event loop

@@ -1,7 +1,10 @@
 #include "ui/main/keybutton.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHash>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -157,6 +160,55 @@ void KeyButton::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         forgetFit();
     QPushButton::changeEvent(event);
+}
+
+void KeyButton::mousePressEvent(QMouseEvent *event)
+{
+    // Every button counts, also the right one, which a push button ignores.
+    // The button is not pushed down: the popup that opens takes the release.
+    event->accept();
+    emit pressedWith(event->button(), event->globalPosition().toPoint());
+}
+
+void KeyButton::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() != Qt::NoButton) {
+        QPushButton::mouseMoveEvent(event);
+        return;
+    }
+    // Accepted, so that the move does not reach the frame and the window
+    // behind the button as well.
+    event->accept();
+    emit pointerMoved();
+}
+
+void KeyButton::keyPressEvent(QKeyEvent *event)
+{
+    const QPoint here = mapToGlobal(rect().center());
+    const int key = event->key();
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (!event->isAutoRepeat() && modifiers == Qt::NoModifier
+        && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        event->accept();
+        emit pressedWith(Qt::LeftButton, here);
+        return;
+    }
+    if (!event->isAutoRepeat() && key == Qt::Key_F10 && modifiers == Qt::ShiftModifier) {
+        event->accept();
+        emit pressedWith(Qt::RightButton, here);
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+// The Menu key arrives as a context menu request from the keyboard (the
+// mouse's right button has already been taken on its press).
+void KeyButton::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Mouse)
+        return;
+    emit pressedWith(Qt::RightButton, mapToGlobal(rect().center()));
 }
 
 void KeyButton::paintEvent(QPaintEvent *)

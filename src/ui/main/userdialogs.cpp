@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QUrl>
 
 namespace vextrel {
@@ -110,6 +111,11 @@ QString QtUserDialogs::getSaveFileName(QWidget *parent, const QString &startName
 bool QtUserDialogs::openDocument(const QString &path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QAction *QtUserDialogs::popupMenu(QMenu *menu, const QPoint &globalPos)
+{
+    return menu->exec(globalPos);
 }
 
 } // namespace vextrel

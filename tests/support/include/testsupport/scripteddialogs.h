@@ -3,6 +3,7 @@
 #include "ui/main/userdialogs.h"
 
 #include <QList>
+#include <QPoint>
 #include <QStringList>
 
 #include <functional>
@@ -12,16 +13,30 @@ namespace vextrel::test {
 // One thing the window asked of the user.
 struct DialogCall
 {
-    enum Kind { Question, Information, Warning, Error, Message, OpenFile, SaveFile, OpenDocument };
+    enum Kind {
+        Question,
+        Information,
+        Warning,
+        Error,
+        Message,
+        OpenFile,
+        SaveFile,
+        OpenDocument,
+        Popup,
+    };
     Kind kind;
-    QString title;
-    QString text; // the message, the file dialog's start name, or the document path
+    QString title; // for a popup menu its objectName
+    // The message, the file dialog's start name, the document path, or the
+    // objectName of the popup item chosen ("" when the popup was dismissed).
+    QString text;
     QMessageBox::StandardButtons buttons;
     // Questions only: the button Enter presses, the one Esc and the close box
     // press (UserDialogs::EscapeDismisses: none), and what the question answered.
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    // Popups only: where the menu was shown, in screen coordinates.
+    QPoint position = QPoint();
 };
 
 // A scripted reply to a question: a click on one of its buttons, or Esc, or
@@ -52,17 +67,21 @@ private:
 };
 
 // Answers every dialog from scripts filled by the test and records what was
-// asked, so that widget tests never block on a modal window. A question or a
-// file dialog with nothing left in its script counts as unexpected, is
-// answered NoButton / cancelled, and the test can check unexpected(). So does
-// a scripted click on a button that the question does not show, and a
-// question whose escape button is not one of its buttons: the real message
-// box could not give that answer.
+// asked, so that widget tests never block on a modal window. A question, a
+// file dialog or a popup menu with nothing left in its script counts as
+// unexpected, is answered NoButton / cancelled / dismissed, and the test can
+// check unexpected(). So does a scripted click on a button that the question
+// does not show, a question whose escape button is not one of its buttons,
+// and a popup item that the menu does not hold or that is disabled: the real
+// message box or menu could not give that answer.
 class ScriptedDialogs : public UserDialogs
 {
 public:
     QList<ScriptedAnswer> answers; // for questions, in order
     QStringList fileNames; // for file dialogs, in order; "" cancels
+    // For popup menus, in order: the objectName of the item to choose, which
+    // is triggered as a real menu triggers it; "" dismisses the menu.
+    QStringList popupChoices;
     bool openDocumentSucceeds = true;
     // Runs as each dialog is shown, before it is answered.
     std::function<void(const DialogCall &)> onCall;
@@ -87,6 +106,7 @@ public:
     QString getOpenFileName(QWidget *parent, const QString &startName) override;
     QString getSaveFileName(QWidget *parent, const QString &startName) override;
     bool openDocument(const QString &path) override;
+    QAction *popupMenu(QMenu *menu, const QPoint &globalPos) override;
 
 private:
     void record(const DialogCall &call);

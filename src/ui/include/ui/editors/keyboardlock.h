@@ -21,7 +21,7 @@ public:
     int positionCount() const override;
 
 protected:
-    void store(int position, int codeIndex, int attrIndex) override;
+    KeyDef &entry(int position) const override;
     Status program(int position) override;
     QString latchText(Modifier m) const override;
 };

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "core/status.h"
 #include "ui/editors/captionredraw.h"
-#include "ui/editors/onscreenlayout.h"
+#include "ui/editors/editorwindow.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <array>
@@ -12,17 +10,12 @@
 #include <optional>
 #include <string>
 
-class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
-class QToolButton;
 
 namespace vextrel {
 
-struct KeyTables;
-class KeyboardLink;
-class OnScreenKeyboard;
-class UserDialogs;
+struct KeyDef;
 class rtbSyntax;
 
 // The string key editor: defines key position SetKey (1..78) as a string of
@@ -34,14 +27,13 @@ class rtbSyntax;
 // old codes out when it opens (keeping them as SavedCodes) and puts them back
 // when it closes without OK or Set, so the old string is never shown.
 //
-// Like the single key and key lock editors it never reaches into its host's
-// window: it says when it stored a string (definitionStored) and when it
-// closed (closed); the host then marks the string keys (redrawStringCaptions).
+// An open editor keeps its position (openFor brings it to the front for that
+// position only, setSetKey refuses), because the codes it keeps for Cancel
+// belong to it. Without a position it offers nothing to edit.
 //
-// While Set is sending, events keep flowing through the paced waits; the
-// editor's keys, modifiers and buttons are off and every way of closing it is
-// refused until the command has returned.
-class KeyBoardString : public QDialog
+// The host marks the string keys when the editor has closed
+// (redrawStringCaptions).
+class KeyBoardString : public EditorWindow
 {
     Q_OBJECT
 public:
@@ -51,17 +43,7 @@ public:
     // string was stored, as closing does.
     ~KeyBoardString() override;
 
-    // The position being edited; 0 until one was given.
-    int SetKey() const { return m_setKey; }
-    // Takes a new position. Refused (false, nothing changes) outside 1..78
-    // and while the editor is open.
-    bool setSetKey(int position);
-
-    // Opens the editor for position, starting afresh: the position's codes
-    // are taken out and kept for Cancel, nothing is shown, nothing latched.
-    // An open editor only comes to the front (true for its own position,
-    // false for another). False (nothing opened) for a position outside 1..78.
-    bool openFor(int position);
+    int positionCount() const override;
 
     // The slot the next code goes to: 1 after opening, at most 17.
     int NextSlot() const { return m_nextSlot; }
@@ -73,59 +55,36 @@ public:
     // decimal text.
     QString SavedCodes(int slot) const;
     // True once OK or Set has kept the string in this opening.
-    bool Stored() const { return m_stored; }
+    bool Stored() const { return storedThisOpening(); }
 
     // The token text in display forms, as Text1 holds it and rtb1 shows it.
     QString tokenText() const;
 
-    OnScreenKeyboard *keyboard() const { return m_keyboard; }
     rtbSyntax *rtb1() const { return m_rtb1; }
     QPlainTextEdit *Text1() const { return m_text1; }
     // Holds the pending token; never shown.
     QLabel *Label1() const { return m_label1; }
 
-    // True while Set's command is under way.
-    bool sending() const { return m_sending; }
-
-    // While a whole-keyboard run is under way (ProgramAllScope::running) the
-    // editor can neither add, remove, store nor send; it can still be
-    // cancelled.
-    bool runInProgress() const;
-
-    // Closes the editor as Cancel does. False while Set is sending.
-    bool cancel();
-
 public slots:
-    // The host says a whole-keyboard run has begun or ended: the keys,
-    // modifiers, BACK, CLS, OK and Set follow runInProgress().
-    void runStateChanged();
     // Command200 "BACK": takes the last code back.
     void backClicked();
     // Command3 "CLS": takes every code back and releases every modifier.
     void clsClicked();
-    // Command4 "OK": keeps the string for the next Program All.
-    void okClicked();
-    // Command2 "Set": keeps the string and programs the key now.
-    void setClicked();
-
-signals:
-    // The string was written into the table for position (OK or Set).
-    void definitionStored(int position);
-    // The editor closed (OK, Set, Cancel, Escape, the close box or cancel())
-    // and the table holds what it keeps: the new string, or with stored
-    // false the codes it had before.
-    void closed(bool stored);
-
-public:
-    void done(int result) override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void opening() override;
+    bool holdsPosition() const override;
+    void storeDefinition(int position) override;
+    Status program(int position) override;
+    QString notProgrammedText() const override;
+    void closing() override;
 
 private:
-    bool positionValid() const;
-    void prepare();
+    // The table entry of SetKey.
+    KeyDef &entry() const;
+    // Keys and buttons act: a position's codes are held, nothing is being
+    // sent and no whole-keyboard run is under way.
+    bool editing() const;
     void keyClicked(int index);
     void modifierLatched(Modifier m);
     void modifierReleased(Modifier m);
@@ -133,28 +92,12 @@ private:
     void appendStep();
     void convertAndShow();
     void takeBack();
-    void finish(bool programNow);
     void restoreSavedCodes();
-    void updateControls();
 
-    KeyTables &m_tables;
-    KeyboardLink &m_link;
-    UserDialogs &m_dialogs;
-
-    OnScreenKeyboard *m_keyboard = nullptr;
-    QLabel *m_label2 = nullptr;
     QLabel *m_label1 = nullptr;
-    QGroupBox *m_frame1 = nullptr;
     rtbSyntax *m_rtb1 = nullptr;
     QPlainTextEdit *m_text1 = nullptr;
-    QToolButton *m_command300 = nullptr; // "+", the append step
-    QToolButton *m_command200 = nullptr; // BACK
-    QToolButton *m_command3 = nullptr; // CLS
-    QToolButton *m_command4 = nullptr; // OK
-    QToolButton *m_command2 = nullptr; // Set
-    QToolButton *m_command5 = nullptr; // Cancel
 
-    int m_setKey = 0;
     int m_nextSlot = 1;
     std::string m_tokenText; // bytes, display forms applied after each step
     std::array<std::string, 17> m_savedTexts {};
@@ -165,10 +108,7 @@ private:
     // appends. Modifier tokens are looked up by name.
     std::optional<int> m_pendingCode;
     std::string m_pendingAppended;
-    bool m_prepared = false; // this opening has been prepared
     bool m_codesTaken = false; // the position's codes were saved and cleared
-    bool m_stored = false;
-    bool m_sending = false;
 };
 
 // What the host does when the string key editor has closed: the button of

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "core/keydef.h"
 #include "core/status.h"
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStyle>
 
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QGroupBox;
@@ -17,14 +20,21 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
-class QTextEdit;
 
 namespace vextrel {
 
+struct Description;
 struct KeyTables;
 class KeyboardLink;
 class UserDialogs;
 class KeyButton;
+class KeyBoardLock;
+class KeyBoardSingle;
+class KeyBoardString;
+class rtbSyntax;
+class KeyEventFilter;
+class KeyStates;
+class frmVirKey;
 
 // The main window: the grid of 78 key buttons and the 6 key-lock buttons,
 // the menus and the toolbar strip through which every command is reached,
@@ -74,15 +84,46 @@ public:
     // Opens the key delay dialog as a modal window.
     void openKeyDelay();
 
+    // TestKey: closes a key tester still open, waits 100 ms, then opens the
+    // key tester modally over this window's key buttons. Refused, with a
+    // message, while the keyboard is being programmed or another command is
+    // being sent; a TestKey during the wait does nothing.
+    void testKey();
+    // The key tester TestKey has open (null when none).
+    frmVirKey *keyTester() const;
+
     // The position the last press or click on a grid or lock button selected
-    // (0 before the first one).
+    // (0 before the first one); currentIsLock() says which of the two.
     int CurrentKey = 0;
-    // True once WriteFile has saved the settings; every click on a grid or
-    // lock button clears it. Checked when the window closes.
+    bool currentIsLock() const { return m_currentIsLock; }
+    // True once WriteFile has saved the settings; every press or click on a
+    // grid or lock button and every definition stored (an editor's OK or
+    // Set, a paste) clears it. Checked when the window closes.
     bool SettingsSaved = false;
+
+    // The key whose description was drawn last; -1 once the pointer has
+    // crossed the window background, passed over a key-lock button or the
+    // key table has changed, so that the next move describes afresh.
+    int HoverKey = 0;
+
+    // What CopySetting took from the selected key (everything but KeyNo) and
+    // the caption its button showed then; an empty caption means nothing to
+    // paste.
+    KeyDef CopyBuffer;
+    QString CopyCaption;
+    // CopySetting and PasteSetting, on the selected key position (never a
+    // key-lock position). Paste stores into the table and sends nothing.
+    void copySetting();
+    void pasteSetting();
+
+    // The editors, built when first opened (null before).
+    KeyBoardSingle *singleKeyEditor() const { return m_singleEditor; }
+    KeyBoardString *stringKeyEditor() const { return m_stringEditor; }
+    KeyBoardLock *keyLockEditor() const { return m_lockEditor; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildMenus();
@@ -93,6 +134,23 @@ private:
     QIcon toolbarIcon(const char *themeName, QStyle::StandardPixmap fallback) const;
     void highlightToolbarLabel(int index);
     void setRunControlsEnabled(bool enabled);
+
+    // Selection, popups and editors (form7_keys.cpp).
+    void connectKeyButtons();
+    void keyPressedWith(int n, Qt::MouseButton button, const QPoint &globalPos);
+    void lockPressedWith(int i, Qt::MouseButton button, const QPoint &globalPos);
+    bool keySelected() const;
+    void openSingleKeyEditor();
+    void openStringKeyEditor();
+    void openKeyLockEditor();
+    void definitionStored();
+    void keyTableChanged();
+    // The description line.
+    void describeKeyUnderPointer(int n);
+    void describeLockUnderPointer(int i);
+    void pointerOverBackground();
+    void showDescription(const Description &description);
+    bool testKeyRefused();
     using TableWriter = Status (*)(const KeyTables &, const std::filesystem::path &);
     FileOutcome saveAs(TableWriter write, const QString &failure,
                        const std::function<void(const QString &name)> &written);
@@ -105,8 +163,9 @@ private:
     std::array<KeyButton *, 7> m_locks {}; // 1..6
     QGroupBox *m_frame1 = nullptr;
     QGroupBox *m_frame2 = nullptr;
+    QWidget *m_client = nullptr;
     QLineEdit *m_text1 = nullptr;
-    QTextEdit *m_rtb2 = nullptr;
+    rtbSyntax *m_rtb2 = nullptr;
     QProgressBar *m_progress = nullptr;
     std::array<QLabel *, ToolbarPictureCount> m_pictureLabels {};
     QLabel *m_backendLabel = nullptr;
@@ -118,14 +177,30 @@ private:
     QMenu *m_kdefine = nullptr;
     QMenu *m_keyLockDefine = nullptr;
     QMenu *m_cp = nullptr;
+    QAction *m_singleKeydefine2 = nullptr;
+    QAction *m_stringKeydefine2 = nullptr;
+    QAction *m_keyLockDefine2 = nullptr;
+    QAction *m_copySetting = nullptr;
+    QAction *m_pasteSetting = nullptr;
     QAction *m_keyDelaytime = nullptr;
     QAction *m_testKey = nullptr;
     QAction *m_programAll = nullptr;
     QAction *m_exitme = nullptr;
 
-    // The key tester comes with its own window; until then its commands stay off.
-    bool m_testKeyAvailable = false;
+    // The key tester's view of the keyboard, fed by the application's key
+    // events while a tester is open; the tester TestKey opened.
+    std::unique_ptr<KeyStates> m_keyStates;
+    std::unique_ptr<KeyEventFilter> m_keyFilter;
+    QPointer<frmVirKey> m_tester;
+    bool m_testKeyWaiting = false;
+    bool m_closed = false;
     QString m_fileName; // shared by the three file commands
+
+    bool m_currentIsLock = false;
+    // Children of the window, so they never outlive the tables and the link.
+    KeyBoardSingle *m_singleEditor = nullptr;
+    KeyBoardString *m_stringEditor = nullptr;
+    KeyBoardLock *m_lockEditor = nullptr;
 };
 
 } // namespace vextrel

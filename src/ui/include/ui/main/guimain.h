@@ -37,7 +37,8 @@ int runGuiWith(int argc, char **argv, const GuiOptions &options,
 // Closes the main window the normal way (so the save question still protects
 // unsaved work) when a stop was requested and nothing is being sent: no
 // command on the link, no Program All showing its outcome, no modal dialog
-// waiting for the user. A command under way obeys the request itself first;
+// waiting for the user (the key tester is none: the window closes it as it
+// closes). A command under way obeys the request itself first;
 // the window closes once it has returned and its outcome has been read.
 // The request is cleared before closing, so a close the user declines leaves
 // the program working normally.

@@ -11,6 +11,14 @@ namespace vextrel {
 // one ampersand, "\n" starts a second line); long names such as
 // "Back space" wrap inside the small square.
 //
+// A press of any mouse button is reported with the button and the pointer's
+// place (pressedWith), and so is the keyboard's way to the same: Space or
+// Enter as a left press, the Menu key or Shift+F10 as a right press, shown at
+// the button. Such a press does not push the button down, so it gives no
+// clicked(); the host opens its popup menu instead. With mouse tracking on,
+// every pointer move over the button is reported (pointerMoved) and goes no
+// further.
+//
 // Captions share sizes within their group, the KeyButtons that lie directly
 // in the same container (the grid, the key lock): a caption that fits at the
 // button font's size is painted at that size, and every caption that does
@@ -41,7 +49,18 @@ public:
     // without it catches up before it paints.
     static void fitCaptions(QWidget *container);
 
+signals:
+    // A mouse press (or Space, Enter, the Menu key, Shift+F10) on the
+    // button; globalPos is where a popup belongs, in screen coordinates.
+    void pressedWith(Qt::MouseButton button, const QPoint &globalPos);
+    // The pointer moved over the button (no mouse button held).
+    void pointerMoved();
+
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;

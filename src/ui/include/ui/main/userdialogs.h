@@ -1,15 +1,18 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QPoint>
 #include <QString>
 
+class QAction;
+class QMenu;
 class QWidget;
 
 namespace vextrel {
 
 // Everything that asks the user something or hands a file to the desktop goes
-// through this interface: message boxes, the open/save file dialogs and
-// opening the settings report. The program uses QtUserDialogs; widget tests
+// through this interface: message boxes, popup menus, the open/save file
+// dialogs and opening the settings report. The program uses QtUserDialogs; widget tests
 // install a scripted implementation that answers without blocking.
 class UserDialogs
 {
@@ -51,6 +54,12 @@ public:
     // Opens a document with the desktop's handler for its type. False when no
     // handler could be started.
     virtual bool openDocument(const QString &path) = 0;
+
+    // Shows menu as a popup at globalPos (screen coordinates) and waits for
+    // the user. The item chosen is triggered (QAction::triggered) before this
+    // returns, as QMenu::exec does; returns it, or null when the menu was
+    // dismissed. Only an enabled item can be chosen.
+    virtual QAction *popupMenu(QMenu *menu, const QPoint &globalPos) = 0;
 };
 
 // The real dialogs: QMessageBox, QFileDialog and QDesktopServices.
@@ -68,6 +77,7 @@ public:
     QString getOpenFileName(QWidget *parent, const QString &startName) override;
     QString getSaveFileName(QWidget *parent, const QString &startName) override;
     bool openDocument(const QString &path) override;
+    QAction *popupMenu(QMenu *menu, const QPoint &globalPos) override;
 };
 
 } // namespace vextrel

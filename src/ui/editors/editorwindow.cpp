@@ -1,0 +1,247 @@
+#include "ui/editors/editorwindow.h"
+
+#include "core/programallscope.h"
+#include "ui/common/centerform.h"
+#include "ui/common/programtitle.h"
+#include "ui/common/textconversion.h"
+#include "ui/common/twips.h"
+#include "ui/main/userdialogs.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+
+namespace vextrel {
+
+namespace {
+
+constexpr int ButtonWidth = 735;
+constexpr int ButtonHeight = 615;
+
+} // namespace
+
+EditorWindow::EditorWindow(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs,
+                           const Window &window, QWidget *parent)
+    : QDialog(parent)
+    , m_tables(tables)
+    , m_link(link)
+    , m_dialogs(dialogs)
+    , m_newPositionWhileOpen(window.newPositionWhileOpen)
+    , m_offWithoutPosition(window.offWithoutPosition)
+{
+    setObjectName(QString::fromLatin1(window.name));
+    setWindowTitle(QString::fromLatin1(window.caption));
+    // Fixed single border: a close box but no minimise or maximise box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowModality(window.modality);
+    setFixedSize(twipsSize(window.size.width(), window.size.height()));
+
+    // First, so that everything else lies above it.
+    m_keyboard = new OnScreenKeyboard(tables, window.arrangement, this);
+    m_keyboard->move(0, 0);
+
+    m_label2 = new QLabel(QString::fromLatin1(window.title), this);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_label2->setTextFormat(Qt::PlainText);
+    QFont titleFont(QStringLiteral("MS Sans Serif"));
+    titleFont.setPointSize(18);
+    titleFont.setBold(true);
+    m_label2->setFont(titleFont);
+    m_label2->move(fromTwips(window.titleAt.x()), fromTwips(window.titleAt.y()));
+    m_label2->adjustSize();
+
+    m_frame1 = new QGroupBox(QString::fromLatin1(window.frameTitle), this);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    const QRect &place = window.frame;
+    m_frame1->setGeometry(twipsRect(place.x(), place.y(), place.width(), place.height()));
+}
+
+EditorWindow::~EditorWindow() = default;
+
+QToolButton *EditorWindow::commandButton(const char *name, const QString &caption,
+                                         const QString &tip, QStyle::StandardPixmap icon, int left,
+                                         int top, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(caption);
+    button->setToolTip(tip);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIconSize(QSize(16, 16));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setGeometry(twipsRect(left, top, ButtonWidth, ButtonHeight));
+    button->setFocusPolicy(Qt::StrongFocus);
+    QPalette grey = button->palette();
+    grey.setColor(QPalette::Button, QColor(192, 192, 192));
+    button->setPalette(grey);
+    button->setAutoFillBackground(true);
+    return button;
+}
+
+void EditorWindow::setCommands(QToolButton *ok, QToolButton *set, QToolButton *cancelButton,
+                               std::initializer_list<QToolButton *> others)
+{
+    m_workButtons = {ok, set};
+    m_workButtons.insert(m_workButtons.end(), others);
+    m_cancelButton = cancelButton;
+    connect(ok, &QToolButton::clicked, this, &EditorWindow::okClicked);
+    connect(set, &QToolButton::clicked, this, &EditorWindow::setClicked);
+    connect(cancelButton, &QToolButton::clicked, this, &EditorWindow::reject);
+}
+
+bool EditorWindow::setSetKey(int position)
+{
+    if (m_sending || !positionInRange(position))
+        return false;
+    if (!m_newPositionWhileOpen && (m_prepared || isVisible()))
+        return false;
+    m_setKey = position;
+    return true;
+}
+
+bool EditorWindow::openFor(int position)
+{
+    if (isVisible()) {
+        if (m_newPositionWhileOpen ? !setSetKey(position) : position != m_setKey)
+            return false;
+        raise();
+        activateWindow();
+        return true;
+    }
+    if (!setSetKey(position))
+        return false;
+    show();
+    return true;
+}
+
+bool EditorWindow::holdsPosition() const
+{
+    return positionInRange(m_setKey);
+}
+
+bool EditorWindow::runInProgress() const
+{
+    return ProgramAllScope::running(m_tables);
+}
+
+void EditorWindow::runStateChanged()
+{
+    updateControls();
+}
+
+bool EditorWindow::cancel()
+{
+    if (m_sending)
+        return false;
+    reject();
+    return true;
+}
+
+void EditorWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_prepared)
+        prepare();
+}
+
+// Every opening starts afresh, centred, with nothing latched.
+void EditorWindow::prepare()
+{
+    m_prepared = true;
+    m_stored = false;
+    CenterForm(this);
+    m_keyboard->prepare();
+    opening();
+    updateControls();
+}
+
+void EditorWindow::okClicked()
+{
+    finish(false);
+}
+
+void EditorWindow::setClicked()
+{
+    finish(true);
+}
+
+bool EditorWindow::readyToStore()
+{
+    if (holdsPosition())
+        return true;
+    m_dialogs.error(this, programTitle(),
+                    tr("No position was chosen for this editor; nothing was stored."));
+    return false;
+}
+
+// OK and Set store; Set then sends. The position counts as stored before the
+// first byte goes out, so that whatever happens during the waits the tables
+// hold what the keyboard is being sent.
+void EditorWindow::finish(bool programNow)
+{
+    if (m_sending || runInProgress())
+        return;
+    QPointer<EditorWindow> alive(this);
+    if (readyToStore()) {
+        const int position = m_setKey;
+        storeDefinition(position);
+        m_stored = true;
+        emit definitionStored(position);
+        if (alive && programNow) {
+            // The waits between the bytes keep events flowing: nothing here
+            // may start a second command or close the window meanwhile.
+            m_sending = true;
+            updateControls();
+            const Status status = program(position);
+            if (!alive)
+                return;
+            m_sending = false;
+            updateControls();
+            if (!status)
+                m_dialogs.error(
+                    this, programTitle(),
+                    QStringLiteral("%1\n\n%2").arg(notProgrammedText(), statusText(status)));
+        }
+    }
+    if (!alive)
+        return;
+    done(QDialog::Accepted);
+}
+
+void EditorWindow::updateControls()
+{
+    const bool blocked = m_sending || runInProgress() || (m_offWithoutPosition && !holdsPosition());
+    m_keyboard->setEnabled(!blocked);
+    for (QToolButton *button : m_workButtons)
+        button->setEnabled(!blocked);
+    if (m_cancelButton)
+        m_cancelButton->setEnabled(!m_sending);
+}
+
+void EditorWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_sending) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void EditorWindow::done(int result)
+{
+    if (m_sending)
+        return;
+    const bool wasOpen = m_prepared || isVisible();
+    const bool stored = m_stored;
+    closing();
+    m_keyboard->clearLatches();
+    m_prepared = false;
+    QDialog::done(result);
+    if (wasOpen)
+        emit closed(stored);
+}
+
+} // namespace vextrel

@@ -1,0 +1,250 @@
+// The mouse and keyboard side of the main window's grid: selecting a key or
+// key-lock position, the popup menus that open the editors for it, the
+// description line under the grid, and copy and paste of one key's
+// definition onto another.
+#include "ui/main/form7.h"
+
+#include "core/programallscope.h"
+#include "core/tables.h"
+#include "core/tokentext.h"
+#include "link/keyboardlink.h"
+#include "ui/common/programtitle.h"
+#include "ui/common/textconversion.h"
+#include "ui/editors/captionredraw.h"
+#include "ui/editors/keyboardlock.h"
+#include "ui/editors/keyboardsingle.h"
+#include "ui/editors/keyboardstring.h"
+#include "ui/editors/rtbsyntax.h"
+#include "ui/main/keybutton.h"
+#include "ui/main/userdialogs.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStatusBar>
+
+namespace vextrel {
+
+namespace {
+
+constexpr int StatusMessageMs = 5000;
+
+} // namespace
+
+void Form7::connectKeyButtons()
+{
+    for (int n = 1; n <= KeyCount; ++n) {
+        KeyButton *button = m_keys[n];
+        button->setMouseTracking(true);
+        connect(button, &KeyButton::pressedWith, this,
+                [this, n](Qt::MouseButton mouseButton, const QPoint &at) {
+                    keyPressedWith(n, mouseButton, at);
+                });
+        connect(button, &KeyButton::pointerMoved, this, [this, n] { describeKeyUnderPointer(n); });
+        // A press opens a popup and pushes nothing down; a click still comes
+        // from the accessibility tools' "press".
+        connect(button, &QPushButton::clicked, this, [this, n] {
+            CurrentKey = n;
+            m_currentIsLock = false;
+            SettingsSaved = false;
+        });
+    }
+    for (int i = 1; i <= LockCount; ++i) {
+        KeyButton *button = m_locks[i];
+        button->setMouseTracking(true);
+        connect(button, &KeyButton::pressedWith, this,
+                [this, i](Qt::MouseButton mouseButton, const QPoint &at) {
+                    lockPressedWith(i, mouseButton, at);
+                });
+        connect(button, &KeyButton::pointerMoved, this, [this, i] { describeLockUnderPointer(i); });
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            CurrentKey = i;
+            m_currentIsLock = true;
+            SettingsSaved = false;
+        });
+    }
+}
+
+// The right button offers copy and paste, any other the two key editors.
+// The item chosen runs before this returns.
+void Form7::keyPressedWith(int n, Qt::MouseButton button, const QPoint &globalPos)
+{
+    CurrentKey = n;
+    m_currentIsLock = false;
+    SettingsSaved = false;
+    m_dialogs.popupMenu(button == Qt::RightButton ? m_cp : m_kdefine, globalPos);
+}
+
+// Every button offers the key lock editor.
+void Form7::lockPressedWith(int i, Qt::MouseButton, const QPoint &globalPos)
+{
+    CurrentKey = i;
+    m_currentIsLock = true;
+    SettingsSaved = false;
+    m_dialogs.popupMenu(m_keyLockDefine, globalPos);
+}
+
+bool Form7::keySelected() const
+{
+    return !m_currentIsLock && CurrentKey >= 1 && CurrentKey <= KeyCount;
+}
+
+void Form7::definitionStored()
+{
+    SettingsSaved = false;
+    keyTableChanged();
+}
+
+// The description drawn last may no longer be what the table holds.
+void Form7::keyTableChanged()
+{
+    HoverKey = -1;
+}
+
+void Form7::openSingleKeyEditor()
+{
+    if (!keySelected())
+        return;
+    if (!m_singleEditor) {
+        m_singleEditor = new KeyBoardSingle(m_tables, m_link, m_dialogs, this);
+        connect(m_singleEditor, &KeyChoiceEditor::definitionStored, this, &Form7::definitionStored);
+        // The key captions only: the tooltips and the key lock stay.
+        connect(m_singleEditor, &KeyChoiceEditor::closed, this, [this] {
+            redrawKeyCaptions(m_tables, [this](int n) { return Command2(n); });
+            keyTableChanged();
+        });
+    }
+    m_singleEditor->openFor(CurrentKey);
+}
+
+void Form7::openStringKeyEditor()
+{
+    if (!keySelected())
+        return;
+    if (!m_stringEditor) {
+        m_stringEditor = new KeyBoardString(m_tables, m_link, m_dialogs, this);
+        connect(m_stringEditor, &KeyBoardString::definitionStored, this, &Form7::definitionStored);
+        // "String" on every string key; nothing else changes.
+        connect(m_stringEditor, &KeyBoardString::closed, this, [this] {
+            redrawStringCaptions(m_tables, [this](int n) { return Command2(n); });
+            keyTableChanged();
+        });
+    }
+    m_stringEditor->openFor(CurrentKey);
+}
+
+// Not modal: chosen again while open, the editor takes the new position and
+// comes to the front, keeping its choice; not while it is sending the old one.
+void Form7::openKeyLockEditor()
+{
+    if (!m_currentIsLock || CurrentKey < 1 || CurrentKey > LockCount)
+        return;
+    if (!m_lockEditor) {
+        m_lockEditor = new KeyBoardLock(m_tables, m_link, m_dialogs, this);
+        connect(m_lockEditor, &KeyChoiceEditor::definitionStored, this, &Form7::definitionStored);
+        connect(m_lockEditor, &KeyChoiceEditor::closed, this,
+                [this] { redrawLockCaptions(m_tables, [this](int i) { return Cmd3(i); }); });
+    }
+    if (m_lockEditor->sending()) {
+        m_dialogs.warning(this, programTitle(),
+                          tr("The key lock editor is still sending position %1 to the "
+                             "keyboard.\nChoose another position when it has finished.")
+                              .arg(m_lockEditor->SetKey()));
+        return;
+    }
+    m_lockEditor->openFor(CurrentKey);
+}
+
+void Form7::copySetting()
+{
+    if (ProgramAllScope::running(m_tables))
+        return;
+    if (!keySelected()) {
+        statusBar()->showMessage(tr("Copy and paste work on the keys of the grid: "
+                                    "press a key first."),
+                                 StatusMessageMs);
+        return;
+    }
+    const std::int16_t keyNo = CopyBuffer.KeyNo;
+    CopyBuffer = m_tables.KeyTable[static_cast<std::size_t>(CurrentKey)];
+    CopyBuffer.KeyNo = keyNo;
+    CopyCaption = m_keys[CurrentKey]->text();
+}
+
+void Form7::pasteSetting()
+{
+    if (ProgramAllScope::running(m_tables))
+        return;
+    if (!keySelected()) {
+        statusBar()->showMessage(tr("Copy and paste work on the keys of the grid: "
+                                    "press a key first."),
+                                 StatusMessageMs);
+        return;
+    }
+    if (CopyCaption.isEmpty()) {
+        m_dialogs.warning(this, programTitle(), QStringLiteral("No Data To Paste!"));
+        return;
+    }
+    // Stored for the next Program All or an editor's Set; nothing is sent.
+    KeyDef &def = m_tables.KeyTable[static_cast<std::size_t>(CurrentKey)];
+    const std::int16_t keyNo = def.KeyNo;
+    def = CopyBuffer;
+    def.KeyNo = keyNo;
+    m_keys[CurrentKey]->setText(CopyCaption);
+    definitionStored();
+}
+
+void Form7::describeKeyUnderPointer(int n)
+{
+    if (n == HoverKey)
+        return;
+    HoverKey = n;
+    showDescription(describeKey(m_tables, n));
+}
+
+// Drawn on every move; the next key is described afresh afterwards.
+void Form7::describeLockUnderPointer(int i)
+{
+    showDescription(describeLock(m_tables, i));
+    HoverKey = -1;
+}
+
+// The token box keeps what it shows.
+void Form7::pointerOverBackground()
+{
+    m_text1->clear();
+    HoverKey = -1;
+}
+
+void Form7::showDescription(const Description &description)
+{
+    m_text1->setText(latin1Text(description.plainText));
+    switch (description.tokenBox) {
+    case Description::TokenBox::Hide:
+        m_rtb2->hide();
+        break;
+    case Description::TokenBox::Show:
+        m_rtb2->setText(latin1Text(description.tokenText));
+        m_rtb2->show();
+        break;
+    case Description::TokenBox::Keep:
+        m_rtb2->setText(latin1Text(description.tokenText));
+        break;
+    }
+}
+
+bool Form7::eventFilter(QObject *watched, QEvent *event)
+{
+    // Moves over the frames and controls reach the client too (the buttons
+    // keep theirs): only the client's own area is background.
+    if (watched == m_client && event->type() == QEvent::MouseMove) {
+        const auto *move = static_cast<QMouseEvent *>(event);
+        if (!m_client->childAt(move->position().toPoint()))
+            pointerOverBackground();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace vextrel
