@@ -103,18 +103,25 @@ void Form7::keyTableChanged()
     HoverKey = -1;
 }
 
+// Storing marks the settings unsaved; closing redraws the captions the
+// editor may have changed and lets the next pointer move describe afresh.
+void Form7::hookUpKeyEditor(EditorWindow *editor, KeyCaptionRedraw redraw)
+{
+    connect(editor, &EditorWindow::definitionStored, this, &Form7::definitionStored);
+    connect(editor, &EditorWindow::closed, this, [this, redraw] {
+        redraw(m_tables, [this](int n) { return Command2(n); });
+        keyTableChanged();
+    });
+}
+
 void Form7::openSingleKeyEditor()
 {
     if (!keySelected())
         return;
     if (!m_singleEditor) {
         m_singleEditor = new KeyBoardSingle(m_tables, m_link, m_dialogs, this);
-        connect(m_singleEditor, &KeyChoiceEditor::definitionStored, this, &Form7::definitionStored);
         // The key captions only: the tooltips and the key lock stay.
-        connect(m_singleEditor, &KeyChoiceEditor::closed, this, [this] {
-            redrawKeyCaptions(m_tables, [this](int n) { return Command2(n); });
-            keyTableChanged();
-        });
+        hookUpKeyEditor(m_singleEditor, redrawKeyCaptions);
     }
     m_singleEditor->openFor(CurrentKey);
 }
@@ -125,12 +132,8 @@ void Form7::openStringKeyEditor()
         return;
     if (!m_stringEditor) {
         m_stringEditor = new KeyBoardString(m_tables, m_link, m_dialogs, this);
-        connect(m_stringEditor, &KeyBoardString::definitionStored, this, &Form7::definitionStored);
         // "String" on every string key; nothing else changes.
-        connect(m_stringEditor, &KeyBoardString::closed, this, [this] {
-            redrawStringCaptions(m_tables, [this](int n) { return Command2(n); });
-            keyTableChanged();
-        });
+        hookUpKeyEditor(m_stringEditor, redrawStringCaptions);
     }
     m_stringEditor->openFor(CurrentKey);
 }

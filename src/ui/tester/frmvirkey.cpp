@@ -315,15 +315,12 @@ void frmVirKey::SetKeyToggled(int key)
     }
 }
 
+// The key's entry as SetKeyToggled leaves it, then Num Lock's.
 void frmVirKey::ReleaseKey(int key)
 {
     if (key < 0 || key > 255)
         return;
-    KeyboardState table = m_keys.GetKeyboardState();
-    if (m_state.VersionResult == 1) {
-        table[static_cast<std::size_t>(key)] = KeyStateToggled;
-        m_keys.SetKeyboardState(table);
-    }
+    SetKeyToggled(key);
     SetKeyToggled(vk::NumLock);
 }
 

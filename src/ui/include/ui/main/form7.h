@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractButton;
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -28,6 +29,7 @@ struct KeyTables;
 class KeyboardLink;
 class UserDialogs;
 class KeyButton;
+class EditorWindow;
 class KeyBoardLock;
 class KeyBoardSingle;
 class KeyBoardString;
@@ -140,6 +142,9 @@ private:
     void keyPressedWith(int n, Qt::MouseButton button, const QPoint &globalPos);
     void lockPressedWith(int i, Qt::MouseButton button, const QPoint &globalPos);
     bool keySelected() const;
+    using KeyCaptionRedraw
+        = void (*)(const KeyTables &, const std::function<QAbstractButton *(int)> &);
+    void hookUpKeyEditor(EditorWindow *editor, KeyCaptionRedraw redraw);
     void openSingleKeyEditor();
     void openStringKeyEditor();
     void openKeyLockEditor();
