@@ -10,6 +10,9 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The PNG sizes of the icon are rendered at build time; the tests build and
+  # unpack the Debian package and check the desktop entry and metainfo.
+  librsvg2-bin dpkg-dev file appstream desktop-file-utils
 )
 
 "$here/scripts/install-packages.sh" "${packages[@]}"

@@ -1,6 +1,5 @@
 #include "app/cli.h"
 
-#include "core/programfile.h"
 #include "link/cancellation.h"
 
 #include <array>
@@ -20,7 +19,7 @@ struct Synopsis
     std::string_view whatMore = {};
 };
 
-constexpr std::array<Synopsis, 5> Synopses = {{
+constexpr std::array<Synopsis, 6> Synopses = {{
     {"", "vextrel", "open the main window"},
     {"check", "vextrel check FILE", "validate a settings file"},
     {"report", "vextrel report FILE OUT|-", "write the settings report of FILE to OUT",
@@ -29,6 +28,8 @@ constexpr std::array<Synopsis, 5> Synopses = {{
      "program every position"},
     {"delay", "vextrel delay VALUE [--port sim|hw] [--trace OUT|-] [--fast] [--show]",
      "send the key delay command (0 to 255)"},
+    {"legend", "vextrel legend FILE OUT [--pitch MM] [--page a4|letter]",
+     "draw the key cap legends of FILE into OUT", "(.pdf, or .png at 300 dpi)"},
 }};
 
 // The descriptions start in this column; a longer synopsis has a line of its own.
@@ -68,21 +69,9 @@ std::string commandUsage(std::string_view command)
     return usageText();
 }
 
-std::filesystem::path programDirectory()
-{
-    // VEXTREL_DATA_DIR lets a developer point at another set of table files.
-    if (const char *dir = std::getenv("VEXTREL_DATA_DIR"); dir && *dir)
-        return dir;
-    const auto exe = programFile();
-    if (exe.empty())
-        return std::filesystem::current_path();
-    return exe.parent_path();
-}
-
 Context processContext()
 {
     Context context;
-    context.dataDir = programDirectory();
     context.portVariable = std::getenv("VEXTREL_PORT");
     context.cancel = &processCancellation();
     return context;
@@ -120,6 +109,8 @@ int run(const std::vector<std::string> &args, const Context &context)
         return runProgram(rest, context);
     if (command == "delay")
         return runDelay(rest, context);
+    if (command == "legend")
+        return runLegend(rest, context);
     if (asksForHelp(command)) {
         std::fputs(usageText().c_str(), context.out);
         return ExitOk;

@@ -1,6 +1,7 @@
 #include "app/cli.h"
 #include "clitables.h"
 
+#include "core/datafolder.h"
 #include "core/report.h"
 #include "core/settingsfile.h"
 #include "core/tables.h"
@@ -29,7 +30,8 @@ bool writeToStandardOutput(const std::string &text, const Context &context)
 
 bool loadProgramTables(KeyTables &tables, const Context &context)
 {
-    const Status status = LoadTables(tables, context.dataDir);
+    const Status status = context.dataDir.empty() ? loadDataFolderTables(tables)
+                                                  : LoadTables(tables, context.dataDir);
     if (!status) {
         std::fprintf(context.err, "vextrel: %s\n", status.describe().c_str());
         return false;

@@ -10,8 +10,8 @@ struct KeyTables;
 
 namespace cli {
 
-// The table files from context.dataDir; false, with the reason on
-// context.err, when one cannot be read.
+// The table files from context.dataDir (or the data folder found when it is
+// empty); false, with the reason on context.err, when one cannot be read.
 bool loadProgramTables(KeyTables &tables, const Context &context);
 
 // A settings file into tables; false, with FILE:LINE: message on

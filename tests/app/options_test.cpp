@@ -179,7 +179,10 @@ TEST(UsageText, ListsEveryWayOfStartingTheProgram)
               "  vextrel program FILE [--port sim|hw] [--trace OUT|-] [--fast] [--show]\n"
               "                                 program every position\n"
               "  vextrel delay VALUE [--port sim|hw] [--trace OUT|-] [--fast] [--show]\n"
-              "                                 send the key delay command (0 to 255)\n");
+              "                                 send the key delay command (0 to 255)\n"
+              "  vextrel legend FILE OUT [--pitch MM] [--page a4|letter]\n"
+              "                                 draw the key cap legends of FILE into OUT\n"
+              "                                 (.pdf, or .png at 300 dpi)\n");
     EXPECT_EQ(cli::commandUsage("delay"),
               "usage: vextrel delay VALUE [--port sim|hw] [--trace OUT|-] [--fast] [--show]\n");
     EXPECT_EQ(cli::commandUsage("check"), "usage: vextrel check FILE\n");

@@ -1,5 +1,6 @@
 #include "ui/main/guimain.h"
 
+#include "core/datafolder.h"
 #include "core/exitstatus.h"
 #include "core/programallscope.h"
 #include "core/tables.h"
@@ -21,16 +22,6 @@
 #include <memory>
 
 namespace vextrel {
-
-namespace {
-
-QString dataDirectory()
-{
-    const QString fromEnvironment = qEnvironmentVariable("VEXTREL_DATA_DIR");
-    return fromEnvironment.isEmpty() ? QCoreApplication::applicationDirPath() : fromEnvironment;
-}
-
-} // namespace
 
 CloseOnStopRequest::CloseOnStopRequest(Cancellation &cancel, KeyboardLink &link, Form7 &window,
                                        int intervalMs)
@@ -82,7 +73,7 @@ int runGuiWith(int argc, char **argv, const GuiOptions &options,
     }
 
     KeyTables &tables = appTables();
-    const Status loaded = LoadTables(tables, toFsPath(dataDirectory()));
+    const Status loaded = loadDataFolderTables(tables);
     if (!loaded) {
         const std::string reason = loaded.describe();
         dialogs.error(nullptr, programTitle(),

@@ -25,25 +25,24 @@ struct Context
 {
     std::FILE *out = stdout; // the report or the trace on "-", --show
     std::FILE *err = stderr; // messages and progress
-    std::filesystem::path dataDir; // the table files and default.txt
+    // The folder of the table files and default.txt; empty: the one
+    // findDataFolder() finds (VEXTREL_DATA_DIR, beside the program, or the
+    // installed ../share/vextrel).
+    std::filesystem::path dataDir;
     const char *portVariable = nullptr; // VEXTREL_PORT, null when not set
     Cancellation *cancel = nullptr; // the stop requests the keyboard commands obey
 };
 
-// Standard output and error, the program's folder (or VEXTREL_DATA_DIR),
-// VEXTREL_PORT, and processCancellation(), which signals raise.
+// Standard output and error, the data folder looked up when a command needs
+// it, VEXTREL_PORT, and processCancellation(), which signals raise.
 Context processContext();
-
-// The folder that holds the program and its table files (VEXTREL_DATA_DIR
-// when set).
-std::filesystem::path programDirectory();
 
 // True when args (without the program name) open the main window: none at
 // all, or options only (Qt's own, or --port) other than --help and -h.
 bool opensMainWindow(const std::vector<std::string> &args);
 
-// Runs the command args name (check, report, program, delay, help) and gives
-// its exit status; anything else is a usage error.
+// Runs the command args name (check, report, program, delay, legend, help)
+// and gives its exit status; anything else is a usage error.
 int run(const std::vector<std::string> &args, const Context &context);
 
 // The commands; args exclude the program name and the subcommand.
@@ -51,6 +50,8 @@ int runCheck(const std::vector<std::string> &args, const Context &context);
 int runReport(const std::vector<std::string> &args, const Context &context);
 int runProgram(const std::vector<std::string> &args, const Context &context);
 int runDelay(const std::vector<std::string> &args, const Context &context);
+// Draws the legend sheet; a build without Qt says it has none.
+int runLegend(const std::vector<std::string> &args, const Context &context);
 
 // True, with a message on context.err, when writing the output (named by
 // what: "report", "trace") would overwrite the input file itself, under

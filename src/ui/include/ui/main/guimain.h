@@ -20,7 +20,7 @@ struct GuiOptions
 
 // Starts the program's windows: QApplication, the keyboard backend
 // options.port names (an unknown name is shown in a message box, exit status
-// ExitUsage), the tables from the program's directory (or VEXTREL_DATA_DIR),
+// ExitUsage), the tables from the data folder (loadDataFolderTables),
 // then the main window, centred. Returns the exit status.
 //
 // SIGINT, SIGTERM and SIGHUP do not end the program where it stands: they are

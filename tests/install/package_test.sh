@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build folder with cpack, unpacks it with
+# dpkg -x and checks the unpacked program works on its own shipped files
+# (scripts/check-installed.sh), and the package's fields.
+#
+#   tests/install/package_test.sh BUILD_DIR [CPACK]
+#
+# Exit status 77 (skipped) where Debian's packaging tools are missing.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build_dir=$1
+cpack=${2:-cpack}
+for tool in dpkg-deb dpkg-shlibdeps file; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool not found (Debian packages dpkg-dev and file)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+if ! out=$("$cpack" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/packages" 2>&1); then
+  printf '%s\n' "$out"
+  echo "FAILED: cpack -G DEB"
+  exit 1
+fi
+debs=("$work"/packages/vextrel_*.deb)
+deb=${debs[0]}
+echo "built $(basename "$deb"), $(stat -c %s "$deb") bytes"
+
+failed=0
+field() {
+  dpkg-deb -f "$deb" "$1"
+}
+depends=$(field Depends)
+[[ $depends == *libqt6gui6* && $depends == *libc6* ]] ||
+  { echo "FAILED: Depends is not computed from the program: $depends"; failed=1; }
+[[ $depends == *fonts-dejavu-core* ]] || { echo "FAILED: Depends lacks the font: $depends"; failed=1; }
+for name in Package:vextrel Section:utils Homepage:https://vextrel.example.org/; do
+  value=$(field "${name%%:*}")
+  [ "$value" = "${name#*:}" ] || { echo "FAILED: ${name%%:*} is '$value'"; failed=1; }
+done
+[ -n "$(field Maintainer)" ] || { echo "FAILED: no Maintainer"; failed=1; }
+echo "Depends: $depends"
+
+dpkg -x "$deb" "$work/root"
+"$here/scripts/check-installed.sh" "$work/root/usr" || failed=1
+exit "$failed"
