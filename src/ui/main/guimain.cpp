@@ -56,6 +56,8 @@ int runGuiWith(int argc, char **argv, const GuiOptions &options,
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vextrel"));
+    // Ties the window to the desktop entry (its icon and name under Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vextrel.vextrel"));
     QtUserDialogs dialogs;
     // From here on a signal is a request, never the end of the program in
     // the middle of a command sequence.
