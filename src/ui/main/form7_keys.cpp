@@ -35,36 +35,31 @@ constexpr int StatusMessageMs = 5000;
 
 void Form7::connectKeyButtons()
 {
-    for (int n = 1; n <= KeyCount; ++n) {
-        KeyButton *button = m_keys[n];
-        button->setMouseTracking(true);
-        connect(button, &KeyButton::pressedWith, this,
-                [this, n](Qt::MouseButton mouseButton, const QPoint &at) {
-                    keyPressedWith(n, mouseButton, at);
-                });
-        connect(button, &KeyButton::pointerMoved, this, [this, n] { describeKeyUnderPointer(n); });
-        // A press opens a popup and pushes nothing down; a click still comes
-        // from the accessibility tools' "press".
-        connect(button, &QPushButton::clicked, this, [this, n] {
-            CurrentKey = n;
-            m_currentIsLock = false;
-            SettingsSaved = false;
-        });
-    }
-    for (int i = 1; i <= LockCount; ++i) {
-        KeyButton *button = m_locks[i];
-        button->setMouseTracking(true);
-        connect(button, &KeyButton::pressedWith, this,
-                [this, i](Qt::MouseButton mouseButton, const QPoint &at) {
-                    lockPressedWith(i, mouseButton, at);
-                });
-        connect(button, &KeyButton::pointerMoved, this, [this, i] { describeLockUnderPointer(i); });
-        connect(button, &QPushButton::clicked, this, [this, i] {
-            CurrentKey = i;
-            m_currentIsLock = true;
-            SettingsSaved = false;
-        });
-    }
+    for (int n = 1; n <= KeyCount; ++n)
+        connectPositionButton(m_keys[n], n, false, &Form7::keyPressedWith,
+                              &Form7::describeKeyUnderPointer);
+    for (int i = 1; i <= LockCount; ++i)
+        connectPositionButton(m_locks[i], i, true, &Form7::lockPressedWith,
+                              &Form7::describeLockUnderPointer);
+}
+
+// A press opens a popup and pushes nothing down; a click still comes from
+// the accessibility tools' "press" and selects the position.
+void Form7::connectPositionButton(KeyButton *button, int position, bool lock, PressHandler press,
+                                  MoveHandler move)
+{
+    button->setMouseTracking(true);
+    connect(button, &KeyButton::pressedWith, this,
+            [this, position, press](Qt::MouseButton mouseButton, const QPoint &at) {
+                (this->*press)(position, mouseButton, at);
+            });
+    connect(button, &KeyButton::pointerMoved, this,
+            [this, position, move] { (this->*move)(position); });
+    connect(button, &QPushButton::clicked, this, [this, position, lock] {
+        CurrentKey = position;
+        m_currentIsLock = lock;
+        SettingsSaved = false;
+    });
 }
 
 // The right button offers copy and paste, any other the two key editors.

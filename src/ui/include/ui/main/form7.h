@@ -139,6 +139,10 @@ private:
 
     // Selection, popups and editors (form7_keys.cpp).
     void connectKeyButtons();
+    using PressHandler = void (Form7::*)(int, Qt::MouseButton, const QPoint &);
+    using MoveHandler = void (Form7::*)(int);
+    void connectPositionButton(KeyButton *button, int position, bool lock, PressHandler press,
+                               MoveHandler move);
     void keyPressedWith(int n, Qt::MouseButton button, const QPoint &globalPos);
     void lockPressedWith(int i, Qt::MouseButton button, const QPoint &globalPos);
     bool keySelected() const;
