@@ -9,7 +9,6 @@
 // press on a grid button opens its popup, the item is chosen in the menu,
 // the editor's on-screen keys are clicked; TestKey and the key delay command
 // run as from the menu. Every picture is QWidget::grab of the real window.
-#include "core/tables.h"
 #include "ui/editors/editorwindow.h"
 #include "ui/editors/keyboardlock.h"
 #include "ui/editors/keyboardsingle.h"
