@@ -26,6 +26,7 @@ import shutil
 import socket
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 from pathlib import Path
@@ -109,9 +110,9 @@ class Boot:
 
     def run(self):
         guest = self.build_dir / "guest"
-        monitor = guest / f"monitor-{self.suite}.sock"
-        if monitor.exists():
-            monitor.unlink()
+        # A socket's path has at most 107 bytes: not inside a deep build tree.
+        sockets = tempfile.TemporaryDirectory(prefix="vextrel-guest-")
+        monitor = Path(sockets.name) / "monitor"
         cmd = [QEMU] + MACHINES[self.suite] + [
             "-m", "512", "-smp", "1", "-nographic", "-no-reboot", "-nic", "none",
             "-kernel", str(guest / "kernel/vmlinuz"),
@@ -136,7 +137,9 @@ class Boot:
                     current = self._line(line, current, monitor, started)
         finally:
             killer.cancel()
+            proc.kill()
             proc.wait()
+            sockets.cleanup()
         return proc.returncode
 
     def _timeout(self, proc):
