@@ -318,6 +318,20 @@ def check_ps2(boot, program):
         c.expect(not sc.bytes, f"the keyboard got bytes: {hexes(sc.bytes)}")
         c.fact(sc, "driver-at-end", "atkbd")
 
+    sc = c.scenario("setid_refused")
+    if sc:
+        c.fact(sc, "rc", 1)
+        c.expect(not sc.bytes, f"the keyboard got bytes: {hexes(sc.bytes)}")
+        c.fact(sc, "driver-at-end", "atkbd")
+
+    sc = c.scenario("unbound")
+    if sc:
+        c.fact(sc, "before", "none")
+        c.fact(sc, "rc", 1)
+        c.fact(sc, "after", "none")
+        # Only the probe of atkbd bound again by the guest afterwards.
+        c.bytes_equal(sc, REPROBE, "a refused run on an unbound port")
+
     sc = c.scenario("program_all")
     if sc:
         c.fact(sc, "rc", 0)

@@ -135,6 +135,26 @@ suite_ps2() {
   show stdout /tmp/out
   end
 
+  # Set-user-ID root: the kernel marks it secure-mode (AT_SECURE).
+  begin setid_refused
+  cp "$VX" "$DATA/vextrel-setid"
+  chmod 4755 "$DATA/vextrel-setid"
+  $HELPER runas $ALICE "$DATA/vextrel-setid" delay 90 --port hw >/tmp/out 2>&1
+  fact rc=$?
+  rm -f "$DATA/vextrel-setid"
+  show stdout /tmp/out
+  end
+
+  # No driver on the port, as when no keyboard answered at boot.
+  begin unbound
+  echo -n none >"$KBD/drvctl"
+  fact before="$(driver)"
+  as_alice delay 90 --port hw >/tmp/out 2>&1
+  fact rc=$? after="$(driver)"
+  show stdout /tmp/out
+  echo -n atkbd >"$KBD/drvctl"
+  end
+
   begin program_all
   t0=$(ms)
   as_alice program "$DATA/default.txt" --port hw --trace /tmp/trace >/tmp/out 2>&1
