@@ -15,7 +15,8 @@ guest_dir=$build_dir/guest
 cache=$guest_dir/cache
 kernel=$guest_dir/kernel
 
-"$here/scripts/install-packages.sh" qemu-system-x86 busybox-static python3
+# gcc builds the static helper the guest runs (guesthelper.c).
+"$here/scripts/install-packages.sh" qemu-system-x86 busybox-static python3 gcc
 
 # linux-image-amd64 is a metapackage: the kernel itself is the versioned
 # package it depends on (linux-image-6.1.0-NN-amd64).
