@@ -283,8 +283,8 @@ int runProgram(const std::vector<std::string> &args, const Context &context)
     };
     auto contents = [&] {
         if (!session.port->readsReplies())
-            return describeProgrammedKeyboard(
-                static_cast<const EmulatedKeyboard &>(*session.port), tables);
+            return describeProgrammedKeyboard(static_cast<const EmulatedKeyboard &>(*session.port),
+                                              tables);
         return session.link->replies().summary() + "\n";
     };
     return finishSession(session, *options, run, done, "every position was programmed", contents);

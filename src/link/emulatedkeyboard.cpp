@@ -1,8 +1,8 @@
 #include "link/emulatedkeyboard.h"
 
 #include "hardwareports.h"
-#include "link/kernelport.h"
 #include "link/commandbytes.h"
+#include "link/kernelport.h"
 #include "link/trace.h"
 
 #include <cstdio>

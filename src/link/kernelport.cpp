@@ -88,7 +88,8 @@ int writeDriverControl(int control, const char *what)
 
 std::string processName(const std::string &procRoot, long pid)
 {
-    std::string name = withoutNewline(readSmallFile(procRoot + "/" + std::to_string(pid) + "/comm"));
+    std::string name
+        = withoutNewline(readSmallFile(procRoot + "/" + std::to_string(pid) + "/comm"));
     name.erase(std::remove_if(name.begin(), name.end(),
                               [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
                name.end());
@@ -251,10 +252,12 @@ bool KernelPort::openControl(const Port &port)
 
 std::string KernelPort::holderOf(int fd) const
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (fstat(fd, &info) == 0) {
-        if (const auto pid = serio::lockHolder(readSmallFile(m_paths.locks), info.st_dev,
-                                               info.st_ino)) {
+        if (const auto pid
+            = serio::lockHolder(readSmallFile(m_paths.locks), info.st_dev, info.st_ino)) {
             const std::string name = processName(m_paths.proc, *pid);
             return (name.empty() ? std::string("another program") : name) + " (process "
                 + std::to_string(*pid) + ")";
@@ -305,8 +308,7 @@ bool KernelPort::startGuardian(const Port &port)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
-        return fail("cannot start the process that guards the keyboard port: "
-                    + errnoText(errno));
+        return fail("cannot start the process that guards the keyboard port: " + errnoText(errno));
     // Everything the child needs is made before the fork: after it, only
     // async-signal-safe calls.
     const std::string driverLink = port.path + "/driver";
@@ -318,15 +320,17 @@ bool KernelPort::startGuardian(const Port &port)
         const int error = errno;
         close(fds[0]);
         close(fds[1]);
-        return fail("cannot start the process that guards the keyboard port: "
-                    + errnoText(error));
+        return fail("cannot start the process that guards the keyboard port: " + errnoText(error));
     }
     if (pid == 0) {
         // The guardian: outlives the program if it is killed, and then hands
         // the port back. Deaf to the terminal's and the session's signals.
-        struct sigaction ignore {};
+        struct sigaction ignore
+        {
+        };
         ignore.sa_handler = SIG_IGN;
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU})
+        for (const int signal :
+             {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU})
             sigaction(signal, &ignore, nullptr);
         sigset_t none;
         sigemptyset(&none);
@@ -348,8 +352,7 @@ bool KernelPort::startGuardian(const Port &port)
             close_range(low + 1, high - 1, 0);
         close_range(high + 1, ~0U, 0);
         char byte;
-        while (read(readEnd, &byte, 1) < 0 && errno == EINTR) {
-        }
+        while (read(readEnd, &byte, 1) < 0 && errno == EINTR) { }
         char target[512];
         const ssize_t length = readlink(link, target, sizeof target - 1);
         if (length > 0) {
@@ -378,8 +381,7 @@ void KernelPort::stopGuardian()
         close(m_guardianPipe);
     m_guardianPipe = -1;
     if (m_guardian > 0) {
-        while (waitpid(m_guardian, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(m_guardian, nullptr, 0) < 0 && errno == EINTR) { }
     }
     m_guardian = -1;
 }
@@ -393,8 +395,8 @@ bool KernelPort::handOver(const Port &port)
     if (error == EINVAL || error == ENOENT)
         return fail("the kernel's serio_raw driver is not loaded: load it with 'sudo modprobe "
                     "serio_raw'");
-    return fail("the kernel did not hand the PS/2 keyboard port " + port.name
-                + " to serio_raw (" + (error ? errnoText(error) : "bound to " + driver) + ")");
+    return fail("the kernel did not hand the PS/2 keyboard port " + port.name + " to serio_raw ("
+                + (error ? errnoText(error) : "bound to " + driver) + ")");
 }
 
 // Finds the raw device the bind created (its number changes with every bind)
@@ -413,14 +415,16 @@ bool KernelPort::openRawDevice(const Port &port)
                     name = entry->d_name;
             }
             closedir(dir);
-            const auto numbers
-                = name.empty() ? std::nullopt
-                               : serio::parseDeviceNumbers(readSmallFile(misc + "/" + name + "/dev"));
+            const auto numbers = name.empty()
+                ? std::nullopt
+                : serio::parseDeviceNumbers(readSmallFile(misc + "/" + name + "/dev"));
             if (numbers) {
                 const std::string node = m_paths.dev + "/" + name;
                 const int fd = open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
                 if (fd >= 0) {
-                    struct stat info {};
+                    struct stat info
+                    {
+                    };
                     if (fstat(fd, &info) == 0 && S_ISCHR(info.st_mode)
                         && info.st_rdev == makedev(numbers->first, numbers->second)) {
                         m_raw = fd;
@@ -454,7 +458,9 @@ std::string KernelPort::handBack(const Port &port)
     if (driver == SystemDriver)
         return {};
     return "the PS/2 keyboard port " + port.name + " could not be handed back to the system's "
-        + "keyboard driver (" + (error ? errnoText(error) : "bound to " + (driver.empty() ? std::string("nothing") : driver))
+        + "keyboard driver ("
+        + (error ? errnoText(error)
+                 : "bound to " + (driver.empty() ? std::string("nothing") : driver))
         + "); the keyboard does not type until it is: run 'vextrel release'";
 }
 
@@ -493,7 +499,8 @@ std::string KernelPort::endRun()
     if (m_raw >= 0)
         close(m_raw);
     m_raw = -1;
-    const std::string back = handBack(Port {m_portPath, m_portPath.substr(m_portPath.rfind('/') + 1)});
+    const std::string back
+        = handBack(Port {m_portPath, m_portPath.substr(m_portPath.rfind('/') + 1)});
     stopGuardian();
     closeControl();
     return back;

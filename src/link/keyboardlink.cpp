@@ -320,8 +320,9 @@ KeyboardLink::FrameOutcome KeyboardLink::frame(std::span<const std::uint8_t> byt
     if (m_port.readsReplies()) {
         bool acknowledged = false;
         const bool check = m_checkAcknowledge && outcome.kind == FrameOutcome::Sent;
-        const bool reset = takeReplies(m_checkAcknowledge ? AcknowledgeWaitMs : 0,
-                                       std::optional<std::uint8_t>(ReplyAcknowledge), &acknowledged);
+        const bool reset
+            = takeReplies(m_checkAcknowledge ? AcknowledgeWaitMs : 0,
+                          std::optional<std::uint8_t>(ReplyAcknowledge), &acknowledged);
         if (outcome.kind == FrameOutcome::Sent && reset)
             outcome.kind = FrameOutcome::KeyboardReset;
         else if (check && !acknowledged && !m_port.writeFailed())
@@ -605,15 +606,13 @@ Status KeyboardLink::runPositions(KeyTables &tables, const ProgressCallback &pro
         case FrameOutcome::WriteFailed:
         case FrameOutcome::KeyboardReset:
         case FrameOutcome::Unacknowledged:
-            return linkFailure(positionName(step) + ": " + frameTrouble(outcome, bytes.size())
-                               + ". "
-                               + (done > 0 ? capitalised(positionsWere(1, done)) + " programmed; "
-                                           : std::string())
-                               + capitalised(positionName(step))
-                               + (outcome.kind == FrameOutcome::Unacknowledged ? " went out unconfirmed"
-                                                                               : " was cut short")
-                               + (notSent.empty() ? "" : "; ") + notSent
-                               + ". Program every position again.");
+            return linkFailure(
+                positionName(step) + ": " + frameTrouble(outcome, bytes.size()) + ". "
+                + (done > 0 ? capitalised(positionsWere(1, done)) + " programmed; " : std::string())
+                + capitalised(positionName(step))
+                + (outcome.kind == FrameOutcome::Unacknowledged ? " went out unconfirmed"
+                                                                : " was cut short")
+                + (notSent.empty() ? "" : "; ") + notSent + ". Program every position again.");
         case FrameOutcome::Misread:
             return linkFailure(positionName(step) + ": the keyboard would misread its bytes ("
                                + outcome.detail + "). "

@@ -211,9 +211,10 @@ TEST(UsageText, ListsEveryWayOfStartingTheProgram)
               "  vextrel legend FILE OUT [--pitch MM] [--page a4|letter]\n"
               "                                 draw the key cap legends of FILE into OUT\n"
               "                                 (.pdf, or .png at 300 dpi)\n");
-    EXPECT_EQ(cli::commandUsage("delay"),
-              "usage: vextrel delay VALUE [--port sim|hw|ioport] [--trace OUT|-] [--fast] [--show]\n"
-              "          [--no-ack-check]\n");
+    EXPECT_EQ(
+        cli::commandUsage("delay"),
+        "usage: vextrel delay VALUE [--port sim|hw|ioport] [--trace OUT|-] [--fast] [--show]\n"
+        "          [--no-ack-check]\n");
     EXPECT_EQ(cli::commandUsage("check"), "usage: vextrel check FILE\n");
 }
 

@@ -84,8 +84,8 @@ TEST(SerioPorts, DeviceNumbers)
     using Numbers = std::optional<std::pair<unsigned, unsigned>>;
     EXPECT_EQ(serio::parseDeviceNumbers("10:58\n"), (Numbers {{10, 58}}));
     EXPECT_EQ(serio::parseDeviceNumbers("10:1"), (Numbers {{10, 1}}));
-    for (const char *bad : {"", "10", "10:", ":58", "10:58x", "a:b", "10 58", "10:5:8",
-                            "99999999999999:1"})
+    for (const char *bad :
+         {"", "10", "10:", ":58", "10:58x", "a:b", "10 58", "10:5:8", "99999999999999:1"})
         EXPECT_EQ(serio::parseDeviceNumbers(bad), std::nullopt) << bad;
 }
 
@@ -115,8 +115,7 @@ TEST(KernelPort, RefusesBeforeChangingAnything)
         const char *says;
     };
     const Case cases[] = {
-        {"no PS/2 keyboard port",
-         [](FakeSys &sys) { fs::remove_all(sys.port("serio1")); }, true,
+        {"no PS/2 keyboard port", [](FakeSys &sys) { fs::remove_all(sys.port("serio1")); }, true,
          "this machine has no PS/2 keyboard port; a USB keyboard cannot be programmed this way"},
         {"serio_raw not loaded", [](FakeSys &) {}, false, "sudo modprobe serio_raw"},
         {"no keyboard at start-up", [](FakeSys &sys) { sys.bind("serio1", ""); }, true,
@@ -129,11 +128,11 @@ TEST(KernelPort, RefusesBeforeChangingAnything)
         c.arrange(sys);
         KernelPort port(sys.paths());
         EXPECT_FALSE(port.InitializeWinIo()) << c.name;
-        EXPECT_NE(port.errorText().find(c.says), std::string::npos) << c.name << ": "
-                                                                   << port.errorText();
+        EXPECT_NE(port.errorText().find(c.says), std::string::npos)
+            << c.name << ": " << port.errorText();
         EXPECT_FALSE(port.beginRun()) << c.name;
-        EXPECT_NE(port.errorText().find(c.says), std::string::npos) << c.name << ": "
-                                                                   << port.errorText();
+        EXPECT_NE(port.errorText().find(c.says), std::string::npos)
+            << c.name << ": " << port.errorText();
         if (fs::exists(sys.port("serio1"))) {
             EXPECT_EQ(test::readAll(sys.port("serio1") + "/drvctl"), "") << c.name;
         }

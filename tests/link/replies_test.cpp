@@ -26,7 +26,9 @@ using test::LinkHarness;
 class AnsweringKeyboard : public EmulatedKeyboard
 {
 public:
-    std::function<Bytes(std::uint8_t)> answer = [](std::uint8_t) { return Bytes {0xFA}; };
+    std::function<Bytes(std::uint8_t)> answer = [](std::uint8_t) {
+        return Bytes {0xFA};
+    };
     int runsBegun = 0;
     int runsEnded = 0;
     bool refuseRun = false;
@@ -105,12 +107,11 @@ TEST(KeyboardReplies, TracedAfterTheWaitOfTheByteTheyFollowAndCounted)
     AnsweringHarness h;
     h.keyboard.answer = qemuAnswer;
     ASSERT_TRUE(h.link.sendKeyDelay(90));
-    EXPECT_EQ(h.trace.lines, (Lines {"in 21 B8",   "out 21 BA", "out 60 EA", "wait 100",
-                                     "reply FE",   "out 60 81", "wait 100",  "reply FE",
-                                     "out 60 E8",  "wait 100",  "reply FE",  "out 60 5A",
-                                     "wait 100",   "reply FE",  "out 60 00", "wait 100",
-                                     "reply FA",   "out 60 F4", "reply FA",  "in 21 BA",
-                                     "out 21 B8"}));
+    EXPECT_EQ(h.trace.lines,
+              (Lines {"in 21 B8", "out 21 BA", "out 60 EA", "wait 100", "reply FE", "out 60 81",
+                      "wait 100", "reply FE",  "out 60 E8", "wait 100", "reply FE", "out 60 5A",
+                      "wait 100", "reply FE",  "out 60 00", "wait 100", "reply FA", "out 60 F4",
+                      "reply FA", "in 21 BA",  "out 21 B8"}));
     // A resend request is logged, never answered: the bytes are the command's, once.
     EXPECT_EQ(h.trace.dataBytes(), (Bytes {0xEA, 0x81, 0xE8, 0x5A, 0x00, 0xF4}));
     EXPECT_EQ(h.link.replies().acknowledgements, 2);
@@ -177,7 +178,9 @@ TEST(KeyboardReplies, NoAcknowledgementOfTheClosingF4IsAFailure)
 TEST(KeyboardReplies, AResetStopsTheCommandAfterTheByteItAnswered)
 {
     AnsweringHarness h;
-    h.keyboard.answer = [](std::uint8_t byte) { return byte == 0x81 ? Bytes {0xAA} : Bytes {0xFA}; };
+    h.keyboard.answer = [](std::uint8_t byte) {
+        return byte == 0x81 ? Bytes {0xAA} : Bytes {0xFA};
+    };
     const Status status = h.link.sendKeyDelay(90);
     ASSERT_FALSE(status);
     EXPECT_NE(status.describe().find("reset itself"), std::string::npos) << status.describe();

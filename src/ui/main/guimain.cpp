@@ -126,9 +126,8 @@ int runGuiWith(int argc, char **argv, const GuiOptions &options,
     CenterForm(&window);
     window.show();
     // A keyboard left detached by a killed run: offered back at once.
-    QTimer::singleShot(0, &window, [&window, &port, &dialogs] {
-        offerLeftoverRelease(&window, *port, dialogs);
-    });
+    QTimer::singleShot(
+        0, &window, [&window, &port, &dialogs] { offerLeftoverRelease(&window, *port, dialogs); });
     if (whenShown)
         QTimer::singleShot(0, &window, [&window, &whenShown] { whenShown(window); });
     return QApplication::exec();

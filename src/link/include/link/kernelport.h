@@ -54,7 +54,7 @@ public:
     bool InitializeWinIo() override;
     std::uint8_t GetPortVal(std::uint16_t port) override;
     void SetPortVal(std::uint16_t port, std::uint8_t value) override;
-    void ShutdownWinIo() override {}
+    void ShutdownWinIo() override { }
     std::string errorText() const override { return m_error; }
 
     bool beginRun() override;
