@@ -41,6 +41,16 @@ constexpr std::array<Synopsis, 7> Synopses = {{
      "draw the key cap legends of FILE into OUT", "(.pdf, or .png at 300 dpi)"},
 }};
 
+// Where the keyboard commands send their bytes, and what each way costs.
+constexpr char PortsText[]
+    = "ports (--port, or VEXTREL_PORT):\n"
+      "  sim     the emulated keyboard inside the program (the default)\n"
+      "  hw      the PS/2 keyboard through the Linux kernel's keyboard port\n"
+      "          (members of the group vextrel)\n"
+      "  ioport  the keyboard controller's raw I/O ports, as root: it works against\n"
+      "          the system's keyboard driver, which can corrupt a command, lets two\n"
+      "          programs mix their bytes, and cannot tell whether a keyboard answered\n";
+
 // The descriptions start in this column; a longer synopsis has a line of its own.
 constexpr std::size_t WhatColumn = 33;
 // Where a synopsis's second line starts.
@@ -73,7 +83,7 @@ std::string usageText()
             text += '\n';
         }
     }
-    return text;
+    return text + PortsText;
 }
 
 std::string commandUsage(std::string_view command)

@@ -572,13 +572,18 @@ std::string KernelPort::leftover()
     const auto port = findPort();
     if (!port || serio::boundDriver(port->path) != RawDriver)
         return {};
-    // A run under way holds the lock: that is no leftover.
-    if (!openControl(*port))
-        return {};
-    closeControl();
-    return "The PS/2 keyboard port " + port->name
+    const std::string left = "The PS/2 keyboard port " + port->name
         + " is still handed to serio_raw by a run that did not end, so the keyboard does not "
           "type.";
+    // A run under way holds the lock: that is no leftover. A user who may
+    // not take the port over still learns that it is left.
+    if (!openControl(*port)) {
+        if (m_error.find(" is in use by ") != std::string::npos)
+            return {};
+        return left + " Giving it back needs the group 'vextrel' (or 'sudo vextrel release').";
+    }
+    closeControl();
+    return left;
 }
 
 std::string KernelPort::releaseLeftover()

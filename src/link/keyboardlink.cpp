@@ -417,7 +417,7 @@ std::string KeyboardLink::frameTrouble(const FrameOutcome &outcome, std::size_t 
     switch (outcome.kind) {
     case FrameOutcome::WriteFailed:
         return "sending stopped after " + number(outcome.bytesSent) + " of its " + number(total)
-            + " bytes: " + outcome.detail + "; is the keyboard connected to the PS/2 port?";
+            + " bytes: " + outcome.detail + " (is the keyboard connected to the PS/2 port?)";
     case FrameOutcome::KeyboardReset:
         return "the keyboard reset itself (it sent AA) after " + number(outcome.bytesSent)
             + " of the command's " + number(total)
@@ -608,8 +608,9 @@ Status KeyboardLink::runPositions(KeyTables &tables, const ProgressCallback &pro
         case FrameOutcome::Unacknowledged:
             return linkFailure(
                 positionName(step) + ": " + frameTrouble(outcome, bytes.size()) + ". "
-                + (done > 0 ? capitalised(positionsWere(1, done)) + " programmed; " : std::string())
-                + capitalised(positionName(step))
+                + (done > 0
+                       ? capitalised(positionsWere(1, done)) + " programmed; " + positionName(step)
+                       : capitalised(positionName(step)))
                 + (outcome.kind == FrameOutcome::Unacknowledged ? " went out unconfirmed"
                                                                 : " was cut short")
                 + (notSent.empty() ? "" : "; ") + notSent + ". Program every position again.");

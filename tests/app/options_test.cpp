@@ -210,7 +210,14 @@ TEST(UsageText, ListsEveryWayOfStartingTheProgram)
               "                                 (after a run whose program was killed)\n"
               "  vextrel legend FILE OUT [--pitch MM] [--page a4|letter]\n"
               "                                 draw the key cap legends of FILE into OUT\n"
-              "                                 (.pdf, or .png at 300 dpi)\n");
+              "                                 (.pdf, or .png at 300 dpi)\n"
+              "ports (--port, or VEXTREL_PORT):\n"
+              "  sim     the emulated keyboard inside the program (the default)\n"
+              "  hw      the PS/2 keyboard through the Linux kernel's keyboard port\n"
+              "          (members of the group vextrel)\n"
+              "  ioport  the keyboard controller's raw I/O ports, as root: it works against\n"
+              "          the system's keyboard driver, which can corrupt a command, lets two\n"
+              "          programs mix their bytes, and cannot tell whether a keyboard answered\n");
     EXPECT_EQ(
         cli::commandUsage("delay"),
         "usage: vextrel delay VALUE [--port sim|hw|ioport] [--trace OUT|-] [--fast] [--show]\n"
