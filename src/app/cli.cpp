@@ -17,23 +17,44 @@ struct Synopsis
     std::string_view synopsis;
     std::string_view what;
     std::string_view whatMore = {};
+    std::string_view synopsisMore = {}; // more options, on a line of their own
 };
 
-constexpr std::array<Synopsis, 6> Synopses = {{
+constexpr std::array<Synopsis, 7> Synopses = {{
     {"", "vextrel", "open the main window"},
     {"check", "vextrel check FILE", "validate a settings file"},
     {"report", "vextrel report FILE OUT|-", "write the settings report of FILE to OUT",
      "(- for standard output)"},
-    {"program", "vextrel program FILE [--port sim|hw] [--trace OUT|-] [--fast] [--show]",
-     "program every position"},
-    {"delay", "vextrel delay VALUE [--port sim|hw] [--trace OUT|-] [--fast] [--show]",
-     "send the key delay command (0 to 255)"},
+    {"program",
+     "vextrel program FILE [--port sim|hw|ioport] [--trace OUT|-] [--fast] [--show]",
+     "program every position",
+     {},
+     "[--no-ack-check]"},
+    {"delay",
+     "vextrel delay VALUE [--port sim|hw|ioport] [--trace OUT|-] [--fast] [--show]",
+     "send the key delay command (0 to 255)",
+     {},
+     "[--no-ack-check]"},
+    {"release", "vextrel release", "hand the PS/2 keyboard port back to the system",
+     "(after a run whose program was killed)"},
     {"legend", "vextrel legend FILE OUT [--pitch MM] [--page a4|letter]",
      "draw the key cap legends of FILE into OUT", "(.pdf, or .png at 300 dpi)"},
 }};
 
+// Where the keyboard commands send their bytes, and what each way costs.
+constexpr char PortsText[]
+    = "ports (--port, or VEXTREL_PORT):\n"
+      "  sim     the emulated keyboard inside the program (the default)\n"
+      "  hw      the PS/2 keyboard through the Linux kernel's keyboard port\n"
+      "          (members of the group vextrel)\n"
+      "  ioport  the keyboard controller's raw I/O ports, as root: it works against\n"
+      "          the system's keyboard driver, which can corrupt a command, lets two\n"
+      "          programs mix their bytes, and cannot tell whether a keyboard answered\n";
+
 // The descriptions start in this column; a longer synopsis has a line of its own.
 constexpr std::size_t WhatColumn = 33;
+// Where a synopsis's second line starts.
+constexpr std::size_t MoreColumn = 10;
 
 } // namespace
 
@@ -44,6 +65,11 @@ std::string usageText()
     for (const Synopsis &entry : Synopses) {
         std::string line = "  ";
         line += entry.synopsis;
+        if (!entry.synopsisMore.empty()) {
+            text += line + "\n";
+            line = std::string(MoreColumn, ' ');
+            line += entry.synopsisMore;
+        }
         if (line.size() < WhatColumn)
             line.resize(WhatColumn, ' ');
         else
@@ -57,14 +83,18 @@ std::string usageText()
             text += '\n';
         }
     }
-    return text;
+    return text + PortsText;
 }
 
 std::string commandUsage(std::string_view command)
 {
     for (const Synopsis &entry : Synopses) {
-        if (entry.command == command)
-            return "usage: " + std::string(entry.synopsis) + "\n";
+        if (entry.command == command) {
+            std::string text = "usage: " + std::string(entry.synopsis) + "\n";
+            if (!entry.synopsisMore.empty())
+                text += std::string(MoreColumn, ' ') + std::string(entry.synopsisMore) + "\n";
+            return text;
+        }
     }
     return usageText();
 }
@@ -111,6 +141,8 @@ int run(const std::vector<std::string> &args, const Context &context)
         return runDelay(rest, context);
     if (command == "legend")
         return runLegend(rest, context);
+    if (command == "release")
+        return runRelease(rest, context);
     if (asksForHelp(command)) {
         std::fputs(usageText().c_str(), context.out);
         return ExitOk;

@@ -1,5 +1,6 @@
 #include "app/clilinkoptions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
@@ -55,6 +56,11 @@ std::string windowPort(const std::vector<std::string> &args, const char *portFro
     return chosenPort(given, portFromEnvironment);
 }
 
+bool windowAckCheck(const std::vector<std::string> &args)
+{
+    return std::find(args.begin(), args.end(), "--no-ack-check") == args.end();
+}
+
 std::optional<LinkOptions> parseLinkOptions(const std::vector<std::string> &args,
                                             const char *portFromEnvironment, std::string &error)
 {
@@ -89,6 +95,8 @@ std::optional<LinkOptions> parseLinkOptions(const std::vector<std::string> &args
             options.fast = true;
         } else if (word == "--show") {
             options.show = true;
+        } else if (word == "--no-ack-check") {
+            options.ackCheck = false;
         } else if (word.size() > 1 && word[0] == '-' && !looksLikeNumber(word)) {
             error = "unknown option '" + word + "'";
             return std::nullopt;
@@ -98,19 +106,24 @@ std::optional<LinkOptions> parseLinkOptions(const std::vector<std::string> &args
     }
     const bool fromEnvironment = !port && portFromEnvironment && *portFromEnvironment;
     options.port = chosenPort(port, portFromEnvironment);
-    if (options.port != "sim" && options.port != "hw") {
+    if (options.port != "sim" && options.port != "hw" && options.port != "ioport") {
         error = "unknown port '" + options.port + "'" + (fromEnvironment ? " in VEXTREL_PORT" : "")
-            + " (use sim or hw)";
+            + " (use sim, hw or ioport)";
         return std::nullopt;
     }
-    if (options.port == "hw" && options.fast) {
+    if (options.port != "sim" && options.fast) {
         error = "--fast skips the waits the keyboard needs; it works only with the emulated "
                 "keyboard (--port sim)";
         return std::nullopt;
     }
-    if (options.port == "hw" && options.show) {
-        error = "--show lists what the emulated keyboard holds; a real keyboard cannot be read "
-                "back";
+    if (options.port == "ioport" && options.show) {
+        error = "--show lists what the emulated keyboard holds, or with --port hw what the "
+                "keyboard answered; the raw I/O port path cannot read the keyboard's answers";
+        return std::nullopt;
+    }
+    if (options.port != "hw" && !options.ackCheck) {
+        error = "--no-ack-check works only with --port hw, the one path that reads the "
+                "keyboard's answers";
         return std::nullopt;
     }
     return options;

@@ -8,6 +8,7 @@
 #include "link/cancellation.h"
 #include "link/commandbytes.h"
 #include "link/emulatedkeyboard.h"
+#include "link/kernelport.h"
 #include "link/keyboardlink.h"
 #include "link/programmedreport.h"
 #include "link/trace.h"
@@ -185,6 +186,7 @@ bool startSession(Session &session, const LinkOptions &options)
     session.link = std::make_unique<KeyboardLink>(*session.port);
     session.link->setTrace(session.trace.sink());
     session.link->setCancellation(session.context.cancel);
+    session.link->setAcknowledgeCheck(options.ackCheck);
     const bool fast = options.fast;
     // Waits are never cut short: a request is looked at when each has run its course.
     session.link->setWaitStrategy([fast, &session](int ms) {
@@ -195,6 +197,8 @@ bool startSession(Session &session, const LinkOptions &options)
 
     std::fprintf(err, "%s%s\n", session.port->describe().c_str(),
                  fast ? " (--fast: waits are only recorded)" : "");
+    if (session.port->readsReplies())
+        std::fputs("The PS/2 keyboard does not type until the command has ended.\n", err);
     return true;
 }
 
@@ -278,8 +282,10 @@ int runProgram(const std::vector<std::string> &args, const Context &context)
             + " key-lock positions of " + file + " programmed in " + text;
     };
     auto contents = [&] {
-        return describeProgrammedKeyboard(static_cast<const EmulatedKeyboard &>(*session.port),
-                                          tables);
+        if (!session.port->readsReplies())
+            return describeProgrammedKeyboard(static_cast<const EmulatedKeyboard &>(*session.port),
+                                              tables);
+        return session.link->replies().summary() + "\n";
     };
     return finishSession(session, *options, run, done, "every position was programmed", contents);
 }
@@ -304,7 +310,29 @@ int runDelay(const std::vector<std::string> &args, const Context &context)
         session, *options, [&] { return session.link->sendKeyDelay(*value); },
         [&] { return "Set OK! key delay " + std::to_string(*value); },
         "the key delay is set to " + std::to_string(*value),
-        [&] { return static_cast<const EmulatedKeyboard &>(*session.port).describeContents(); });
+        [&] {
+            if (session.port->readsReplies())
+                return session.link->replies().summary() + "\n";
+            return static_cast<const EmulatedKeyboard &>(*session.port).describeContents();
+        });
+}
+
+int runRelease(const std::vector<std::string> &args, const Context &context)
+{
+    if (!args.empty()) {
+        std::fputs(commandUsage("release").c_str(), context.err);
+        return ExitUsage;
+    }
+    KernelPort port;
+    const bool leftover = !port.leftover().empty();
+    if (const std::string error = port.releaseLeftover(); !error.empty()) {
+        std::fprintf(context.err, "vextrel: %s\n", error.c_str());
+        return ExitUserError;
+    }
+    std::fputs(leftover ? "The PS/2 keyboard port is back with the system's keyboard driver.\n"
+                        : "Nothing to release: no PS/2 keyboard port is left taken over.\n",
+               context.err);
+    return ExitOk;
 }
 
 } // namespace vextrel::cli

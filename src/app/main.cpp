@@ -7,18 +7,32 @@
 #include "ui/main/guimain.h"
 #endif
 
+#include <cstdio>
 #include <string>
+#include <sys/auxv.h>
 #include <vector>
 
 int main(int argc, char **argv)
 {
     using namespace vextrel;
+    // A set-id program, or one with file capabilities, still loads plugins
+    // and reads settings that the user who starts it controls: refuse.
+    if (getauxval(AT_SECURE) != 0) {
+        std::fputs("vextrel: refusing to run with raised privileges (set-user-ID, set-group-ID "
+                   "or file capabilities such as cap_sys_rawio): a program started that way "
+                   "still loads plugins and settings that the user controls. Remove them (sudo "
+                   "setcap -r on the program, chmod u-s,g-s); the PS/2 keyboard needs only the "
+                   "group 'vextrel' (--port hw), the raw I/O ports need sudo.\n",
+                   stderr);
+        return 1;
+    }
     const std::vector<std::string> args(argv + 1, argv + argc);
     const cli::Context context = cli::processContext();
 #ifdef VEXTREL_WITH_GUI
     if (cli::opensMainWindow(args)) {
         GuiOptions options;
         options.port = cli::windowPort(args, context.portVariable);
+        options.ackCheck = cli::windowAckCheck(args);
         return runGui(argc, argv, options);
     }
 #endif

@@ -2,6 +2,7 @@
 
 #include "hardwareports.h"
 #include "link/commandbytes.h"
+#include "link/kernelport.h"
 #include "link/trace.h"
 
 #include <cstdio>
@@ -286,9 +287,11 @@ std::unique_ptr<PortAccess> makePortAccess(const std::string &kind, std::string 
     if (kind == "sim")
         return std::make_unique<EmulatedKeyboard>();
     if (kind == "hw")
+        return std::make_unique<KernelPort>();
+    if (kind == "ioport")
         return std::make_unique<HardwarePorts>();
     if (error)
-        *error = "unknown port '" + kind + "' (use sim or hw)";
+        *error = "unknown port '" + kind + "' (use sim, hw or ioport)";
     return nullptr;
 }
 

@@ -2,11 +2,10 @@
 
 #if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
 #define VEXTREL_PORT_IO 1
-#include "core/programfile.h"
-
 #include <cerrno>
 #include <cstring>
 #include <sys/io.h>
+#include <unistd.h>
 #endif
 
 namespace vextrel {
@@ -14,13 +13,6 @@ namespace vextrel {
 namespace {
 
 #ifdef VEXTREL_PORT_IO
-// The program to grant the capability to, as the hint names it.
-std::string programPath()
-{
-    const auto exe = programFile();
-    return exe.empty() ? std::string("build/bin/vextrel") : exe.string();
-}
-
 bool grant(std::uint16_t port, bool on)
 {
     return ioperm(port, 1, on ? 1 : 0) == 0;
@@ -39,6 +31,14 @@ bool HardwarePorts::InitializeWinIo()
     if (m_open)
         return true;
 #ifdef VEXTREL_PORT_IO
+    // Capabilities on the program itself are refused at start-up (a program
+    // with file capabilities still loads plugins any user can supply), so
+    // this path is for root alone.
+    if (geteuid() != 0) {
+        m_error = "the raw I/O port path (--port ioport) needs root: run the command with sudo. "
+                  "The kernel path (--port hw) needs no privileges beyond the group 'vextrel'.";
+        return false;
+    }
     if (grant(MaskPort, true) && grant(DataPort, true)) {
         m_open = true;
         m_error.clear();
@@ -52,13 +52,12 @@ bool HardwarePorts::InitializeWinIo()
         m_error += "This system does not let programs reach I/O ports directly (a container or "
                    "sandbox, for example); run the program on the PC the keyboard is attached to.";
     else
-        m_error += "Port access needs the CAP_SYS_RAWIO capability: grant it once with "
-                   "'sudo setcap cap_sys_rawio+ep "
-            + programPath() + "', or run the program as root.";
+        m_error += "Port access needs root with the CAP_SYS_RAWIO capability (kernel lockdown "
+                   "or a restricted root may refuse it); use --port hw instead.";
     return false;
 #else
     m_error = "hardware port access is available only on Linux on x86 processors; "
-              "use the emulated keyboard (--port sim)";
+              "use --port hw (Linux) or the emulated keyboard (--port sim)";
     return false;
 #endif
 }
@@ -98,7 +97,8 @@ void HardwarePorts::ShutdownWinIo()
 
 std::string HardwarePorts::describe() const
 {
-    return "Hardware keyboard controller: bytes go to I/O ports 0x21 and 0x60";
+    return "Hardware keyboard controller through raw I/O ports 0x21 and 0x60 (--port ioport): "
+           "bytes go to the real keyboard, beside the system's keyboard driver";
 }
 
 } // namespace vextrel

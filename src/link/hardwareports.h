@@ -7,9 +7,13 @@
 namespace vextrel {
 
 // The real keyboard controller, through Linux x86 port I/O (ioperm, inb,
-// outb). Needs the CAP_SYS_RAWIO capability. Chosen only on request; never
-// the default and never used by a test. On other systems and processors
-// InitializeWinIo always fails with a message that says so.
+// outb), for systems without the kernel path (KernelPort). Needs root. It
+// works beside the system's keyboard driver, not with it: on a current PC the
+// interrupt mask holds nothing back, the driver takes every reply and may
+// write its own commands (the LEDs) into a sequence, nothing serialises two
+// programs, and whether a keyboard answered cannot be told. Chosen only on
+// request; never the default and never used by a test. On other systems and
+// processors InitializeWinIo always fails with a message that says so.
 class HardwarePorts : public PortAccess
 {
 public:

@@ -87,6 +87,9 @@ struct KeyboardLink::FrameOutcome
         Refused, // port access refused: nothing written
         CutShort, // stopped at once: part of the bytes, then the 0xF4 and the mask
         Misread, // everything went out, but the keyboard would misread it
+        WriteFailed, // the controller refused a byte; the rest was not sent
+        KeyboardReset, // the keyboard reset itself (0xAA); the rest was not sent
+        Unacknowledged, // everything went out, but the 0xF4 got no 0xFA
     };
     Kind kind = Sent;
     std::string detail; // why access was refused, or what would be misread
@@ -94,6 +97,19 @@ struct KeyboardLink::FrameOutcome
 };
 
 namespace {
+
+constexpr std::uint8_t ReplyAcknowledge = 0xFA;
+constexpr std::uint8_t ReplyResend = 0xFE;
+constexpr std::uint8_t ReplyReset = 0xAA; // also left Shift's release
+constexpr std::uint8_t LeftShiftMake = 0x2A;
+// How long the closing 0xF4 may take to be acknowledged. A keyboard answers
+// within a few milliseconds.
+constexpr int AcknowledgeWaitMs = 100;
+
+const char NoAcknowledge[]
+    = "the keyboard did not acknowledge the end of the command (no FA after F4): is it "
+      "connected to the PS/2 port? (--no-ack-check turns this check off for a keyboard that "
+      "does not answer)";
 
 // The recovery advice after a frame over bytes was cut after sent of them.
 std::string cutShortAdvice(std::span<const std::uint8_t> bytes, std::size_t sent,
@@ -160,6 +176,18 @@ void KeyboardLink::setWaitStrategy(WaitStrategy wait)
 void KeyboardLink::setConfirmCallback(ConfirmCallback confirm)
 {
     m_confirm = std::move(confirm);
+}
+
+std::string KeyboardReplies::summary() const
+{
+    return "keyboard replies: " + std::to_string(acknowledgements) + " acknowledgements (FA), "
+        + std::to_string(resendRequests) + " resend requests (FE), " + std::to_string(resets)
+        + " resets (AA), " + std::to_string(other) + " other bytes (keys typed)";
+}
+
+void KeyboardLink::setAcknowledgeCheck(bool on)
+{
+    m_checkAcknowledge = on;
 }
 
 void KeyboardLink::setTrace(TraceSink *trace)
@@ -271,15 +299,39 @@ KeyboardLink::FrameOutcome KeyboardLink::frame(std::span<const std::uint8_t> byt
 
     for (const std::uint8_t byte : bytes) {
         writePort(DataPort, byte);
+        if (m_port.writeFailed()) {
+            outcome.kind = FrameOutcome::WriteFailed;
+            outcome.detail = m_port.errorText();
+            break;
+        }
         ++outcome.bytesSent;
         // The wait always runs its course; only then is a request looked at.
         PaceDelay(ByteDelayMs);
+        if (takeReplies(0, std::nullopt)) {
+            outcome.kind = FrameOutcome::KeyboardReset;
+            break;
+        }
         if (outcome.bytesSent < bytes.size() && stopAtOnceRequested()) {
             outcome.kind = FrameOutcome::CutShort;
             break;
         }
     }
     writePort(DataPort, CmdEnable);
+    if (m_port.readsReplies()) {
+        bool acknowledged = false;
+        const bool check = m_checkAcknowledge && outcome.kind == FrameOutcome::Sent;
+        const bool reset
+            = takeReplies(m_checkAcknowledge ? AcknowledgeWaitMs : 0,
+                          std::optional<std::uint8_t>(ReplyAcknowledge), &acknowledged);
+        if (outcome.kind == FrameOutcome::Sent && reset)
+            outcome.kind = FrameOutcome::KeyboardReset;
+        else if (check && !acknowledged && !m_port.writeFailed())
+            outcome.kind = FrameOutcome::Unacknowledged;
+        else if (outcome.kind == FrameOutcome::Sent && m_port.writeFailed()) {
+            outcome.kind = FrameOutcome::WriteFailed;
+            outcome.detail = m_port.errorText();
+        }
+    }
     closer.close();
 
     const std::vector<std::string> &problems = m_port.problems();
@@ -291,10 +343,108 @@ KeyboardLink::FrameOutcome KeyboardLink::frame(std::span<const std::uint8_t> byt
     return outcome;
 }
 
+bool KeyboardLink::takeReplies(int waitMs, std::optional<std::uint8_t> until, bool *sawUntil)
+{
+    if (!m_port.readsReplies())
+        return false;
+    bool reset = false;
+    for (const std::uint8_t byte : m_port.readReplies(waitMs, until)) {
+        if (m_trace)
+            m_trace->event(traceReply(byte));
+        if (sawUntil && until && byte == *until)
+            *sawUntil = true;
+        switch (byte) {
+        case ReplyAcknowledge:
+            ++m_replies.acknowledgements;
+            break;
+        case ReplyResend:
+            ++m_replies.resendRequests;
+            break;
+        case ReplyReset:
+            // After left Shift's make (2A) an AA is its release, typed by the user.
+            if (m_leftShiftDown) {
+                m_leftShiftDown = false;
+                ++m_replies.other;
+                break;
+            }
+            ++m_replies.resets;
+            reset = true;
+            break;
+        default:
+            if (byte == LeftShiftMake)
+                m_leftShiftDown = true;
+            ++m_replies.other;
+            break;
+        }
+    }
+    return reset;
+}
+
+// Runs body as one command run of the port: beginRun before, endRun after
+// (also when body fails or throws). A port that could not be given back
+// makes the command fail, whatever went out.
+template<typename Body> Status KeyboardLink::withRun(const Body &body)
+{
+    if (!m_port.beginRun())
+        return linkFailure("nothing was sent to the keyboard: " + refusalReason());
+    struct Ender
+    {
+        PortAccess &port;
+        bool ended = false;
+        std::string end()
+        {
+            ended = true;
+            return port.endRun();
+        }
+        ~Ender()
+        {
+            if (!ended)
+                port.endRun();
+        }
+    } ender {m_port};
+    Status status = body();
+    const std::string back = ender.end();
+    if (back.empty())
+        return status;
+    if (status)
+        return linkFailure("the command went out, but " + back);
+    return linkFailure(status.describe() + "; also, " + back);
+}
+
+// What a frame that did not go out as it should did, for the failure message.
+std::string KeyboardLink::frameTrouble(const FrameOutcome &outcome, std::size_t total)
+{
+    switch (outcome.kind) {
+    case FrameOutcome::WriteFailed:
+        return "sending stopped after " + number(outcome.bytesSent) + " of its " + number(total)
+            + " bytes: " + outcome.detail + " (is the keyboard connected to the PS/2 port?)";
+    case FrameOutcome::KeyboardReset:
+        return "the keyboard reset itself (it sent AA) after " + number(outcome.bytesSent)
+            + " of the command's " + number(total)
+            + " bytes and may have lost what it was being sent";
+    case FrameOutcome::Unacknowledged:
+        return NoAcknowledge;
+    default:
+        return outcome.detail;
+    }
+}
+
 Status KeyboardLink::sendFrame(std::span<const std::uint8_t> bytes, bool keyDelay)
+{
+    return withRun([&] { return sentFrame(bytes, keyDelay); });
+}
+
+Status KeyboardLink::sentFrame(std::span<const std::uint8_t> bytes, bool keyDelay)
 {
     const FrameOutcome outcome = frame(bytes);
     switch (outcome.kind) {
+    case FrameOutcome::WriteFailed:
+    case FrameOutcome::KeyboardReset:
+        return linkFailure(frameTrouble(outcome, bytes.size()) + ". "
+                           + (keyDelay ? "Send the key delay again."
+                                       : "Send the command again, or program every position."));
+    case FrameOutcome::Unacknowledged:
+        return linkFailure(frameTrouble(outcome, bytes.size()));
     case FrameOutcome::Sent:
         return Status::success();
     case FrameOutcome::Refused:
@@ -395,12 +545,18 @@ Status KeyboardLink::programAllPositions(KeyTables &tables, const ProgressCallba
 // The run itself, as the one sequence under way.
 Status KeyboardLink::wholeRun(KeyTables &tables, const ProgressCallback &progress)
 {
-    const Status cancelled = linkFailure(CancelledRunBeforeStart);
     const ProgramAllScope running(tables);
 
     // Refused access shows before the first wait, not 84 failures later.
     if (Status status = probeAccess(); !status)
         return status;
+    return withRun([&] { return runPositions(tables, progress); });
+}
+
+// The positions of a whole run, with the port taken for the run.
+Status KeyboardLink::runPositions(KeyTables &tables, const ProgressCallback &progress)
+{
+    const Status cancelled = linkFailure(CancelledRunBeforeStart);
 
     auto report = [&](int value) {
         if (progress)
@@ -447,6 +603,17 @@ Status KeyboardLink::wholeRun(KeyTables &tables, const ProgressCallback &progres
                 + " bytes: " + (done > 0 ? positionsWere(1, done) + " programmed; " : std::string())
                 + positionName(step) + " was cut short" + (notSent.empty() ? "" : " and ") + notSent
                 + ". " + cutShortAdvice(bytes, outcome.bytesSent, HalfSentRunAdvice));
+        case FrameOutcome::WriteFailed:
+        case FrameOutcome::KeyboardReset:
+        case FrameOutcome::Unacknowledged:
+            return linkFailure(
+                positionName(step) + ": " + frameTrouble(outcome, bytes.size()) + ". "
+                + (done > 0
+                       ? capitalised(positionsWere(1, done)) + " programmed; " + positionName(step)
+                       : capitalised(positionName(step)))
+                + (outcome.kind == FrameOutcome::Unacknowledged ? " went out unconfirmed"
+                                                                : " was cut short")
+                + (notSent.empty() ? "" : "; ") + notSent + ". Program every position again.");
         case FrameOutcome::Misread:
             return linkFailure(positionName(step) + ": the keyboard would misread its bytes ("
                                + outcome.detail + "). "

@@ -46,6 +46,11 @@ std::string traceOut(std::uint16_t port, std::uint8_t value)
     return portLine("out", port, value);
 }
 
+std::string traceReply(std::uint8_t value)
+{
+    return "reply " + upperHex(value);
+}
+
 std::string traceWait(int ms)
 {
     return "wait " + std::to_string(ms);

@@ -26,6 +26,7 @@ struct OptionCase
     const char *trace = "";
     bool fast = false;
     bool show = false;
+    bool ackCheck = true;
     Lines operands = {};
     // Or refused, with this in the message:
     const char *error = nullptr;
@@ -56,6 +57,7 @@ TEST_P(LinkOptionsTest, ReadsTheCommandLine)
     EXPECT_EQ(options->trace, c.trace);
     EXPECT_EQ(options->fast, c.fast);
     EXPECT_EQ(options->show, c.show);
+    EXPECT_EQ(options->ackCheck, c.ackCheck);
     EXPECT_EQ(options->operands, c.operands);
 }
 
@@ -104,9 +106,30 @@ INSTANTIATE_TEST_SUITE_P(
                     .args = {"f", "--fast"},
                     .environment = "hw",
                     .error = "only with the emulated keyboard"},
-        OptionCase {.name = "ShowNeedsTheEmulator",
+        OptionCase {.name = "ShowNeedsAPortThatReadsBack",
+                    .args = {"f", "--show", "--port", "ioport"},
+                    .error = "--show"},
+        // The kernel port sums up what the keyboard answered.
+        OptionCase {.name = "ShowOnTheKernelPort",
                     .args = {"f", "--show", "--port", "hw"},
-                    .error = "--show"}),
+                    .port = "hw",
+                    .show = true,
+                    .operands = {"f"}},
+        OptionCase {.name = "RawIoPorts",
+                    .args = {"--port=ioport", "f"},
+                    .port = "ioport",
+                    .operands = {"f"}},
+        OptionCase {.name = "FastNeverOnRawIoPorts",
+                    .args = {"f", "--fast", "--port=ioport"},
+                    .error = "only with the emulated keyboard"},
+        OptionCase {.name = "AcknowledgeCheckOff",
+                    .args = {"f", "--no-ack-check", "--port=hw"},
+                    .port = "hw",
+                    .ackCheck = false,
+                    .operands = {"f"}},
+        OptionCase {.name = "AcknowledgeCheckOnlyWhereRepliesAreRead",
+                    .args = {"f", "--no-ack-check"},
+                    .error = "--no-ack-check works only with --port hw"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(WindowPort, FollowsTheCommandsRuleAmongQtsOwnOptions)
@@ -140,6 +163,9 @@ TEST(OpensMainWindow, WithNoCommandOrOnlyOptions)
     EXPECT_TRUE(cli::opensMainWindow({}));
     EXPECT_TRUE(cli::opensMainWindow({"-platform", "offscreen"}));
     EXPECT_TRUE(cli::opensMainWindow({"--port=hw"}));
+    EXPECT_TRUE(cli::opensMainWindow({"--no-ack-check"}));
+    EXPECT_FALSE(cli::windowAckCheck({"--port=hw", "--no-ack-check"}));
+    EXPECT_TRUE(cli::windowAckCheck({"--port=hw"}));
     EXPECT_FALSE(cli::opensMainWindow({"check", "f"}));
     EXPECT_FALSE(cli::opensMainWindow({"--help"}));
     EXPECT_FALSE(cli::opensMainWindow({"-h"}));
@@ -176,15 +202,26 @@ TEST(UsageText, ListsEveryWayOfStartingTheProgram)
               "  vextrel check FILE             validate a settings file\n"
               "  vextrel report FILE OUT|-      write the settings report of FILE to OUT\n"
               "                                 (- for standard output)\n"
-              "  vextrel program FILE [--port sim|hw] [--trace OUT|-] [--fast] [--show]\n"
-              "                                 program every position\n"
-              "  vextrel delay VALUE [--port sim|hw] [--trace OUT|-] [--fast] [--show]\n"
-              "                                 send the key delay command (0 to 255)\n"
+              "  vextrel program FILE [--port sim|hw|ioport] [--trace OUT|-] [--fast] [--show]\n"
+              "          [--no-ack-check]       program every position\n"
+              "  vextrel delay VALUE [--port sim|hw|ioport] [--trace OUT|-] [--fast] [--show]\n"
+              "          [--no-ack-check]       send the key delay command (0 to 255)\n"
+              "  vextrel release                hand the PS/2 keyboard port back to the system\n"
+              "                                 (after a run whose program was killed)\n"
               "  vextrel legend FILE OUT [--pitch MM] [--page a4|letter]\n"
               "                                 draw the key cap legends of FILE into OUT\n"
-              "                                 (.pdf, or .png at 300 dpi)\n");
-    EXPECT_EQ(cli::commandUsage("delay"),
-              "usage: vextrel delay VALUE [--port sim|hw] [--trace OUT|-] [--fast] [--show]\n");
+              "                                 (.pdf, or .png at 300 dpi)\n"
+              "ports (--port, or VEXTREL_PORT):\n"
+              "  sim     the emulated keyboard inside the program (the default)\n"
+              "  hw      the PS/2 keyboard through the Linux kernel's keyboard port\n"
+              "          (members of the group vextrel)\n"
+              "  ioport  the keyboard controller's raw I/O ports, as root: it works against\n"
+              "          the system's keyboard driver, which can corrupt a command, lets two\n"
+              "          programs mix their bytes, and cannot tell whether a keyboard answered\n");
+    EXPECT_EQ(
+        cli::commandUsage("delay"),
+        "usage: vextrel delay VALUE [--port sim|hw|ioport] [--trace OUT|-] [--fast] [--show]\n"
+        "          [--no-ack-check]\n");
     EXPECT_EQ(cli::commandUsage("check"), "usage: vextrel check FILE\n");
 }
 

@@ -9,6 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vextrel {
 namespace {
@@ -153,6 +159,50 @@ TEST(CliProcess, ReportNeverReplacesItsInputNamedRelativeToTheWorkingFolder)
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(contains(run.err, "is the settings file")) << run.err;
     EXPECT_EQ(test::readAll(dir / "input.txt"), test::readAll(test::defaultSettings()));
+}
+
+} // namespace
+} // namespace vextrel
+
+namespace vextrel {
+namespace {
+
+// A set-id program (or one with file capabilities) still loads plugins and
+// settings that the user who starts it controls: it must refuse to run at all.
+TEST(CliProcess, RefusesToRunWithRaisedPrivileges)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "making a set-user-ID copy of the program needs root";
+    test::TempDir dir;
+    struct statvfs mount
+    {
+    };
+    if (statvfs(dir.path().c_str(), &mount) == 0 && (mount.f_flag & ST_NOSUID))
+        GTEST_SKIP() << dir.path() << " is mounted nosuid";
+    const std::filesystem::path copy = dir / "vextrel";
+    std::filesystem::copy_file(VEXTREL_EXE, copy);
+    // Owned by nobody and set-user-ID: run by root, the effective user changes.
+    ASSERT_EQ(chown(copy.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(copy.c_str(), 04755), 0);
+    std::filesystem::permissions(
+        dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+
+    const std::filesystem::path err = dir / "err.txt";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        const char *argv[] = {copy.c_str(), "--help", nullptr};
+        execv(copy.c_str(), const_cast<char *const *>(argv));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string text = test::readAll(err);
+    EXPECT_EQ(text.rfind("vextrel: refusing to run with raised privileges", 0), 0u) << text;
 }
 
 } // namespace

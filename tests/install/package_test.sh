@@ -42,7 +42,22 @@ for name in Package:vextrel Section:utils Homepage:https://vextrel.example.org/;
   [ "$value" = "${name#*:}" ] || { echo "FAILED: ${name%%:*} is '$value'"; failed=1; }
 done
 [ -n "$(field Maintainer)" ] || { echo "FAILED: no Maintainer"; failed=1; }
+[[ $depends == *adduser* ]] || { echo "FAILED: Depends lacks adduser (postinst): $depends"; failed=1; }
 echo "Depends: $depends"
+
+# The PS/2 keyboard's group, rules and driver: the rule and the modules-load.d
+# file where udev and systemd read them, the group made on install.
+contents=$(dpkg-deb -c "$deb")
+for path in ./usr/lib/udev/rules.d/60-vextrel.rules ./usr/lib/modules-load.d/vextrel.conf; do
+  [[ $contents == *" $path"* ]] || { echo "FAILED: the package lacks $path"; failed=1; }
+done
+dpkg-deb -e "$deb" "$work/control"
+if [ -x "$work/control/postinst" ] && grep -q 'addgroup --system vextrel' "$work/control/postinst"; then
+  sh -n "$work/control/postinst" || { echo "FAILED: postinst does not parse"; failed=1; }
+else
+  echo "FAILED: no executable postinst that makes the group vextrel"
+  failed=1
+fi
 
 dpkg -x "$deb" "$work/root"
 "$here/scripts/check-installed.sh" "$work/root/usr" || failed=1

@@ -238,7 +238,7 @@ TEST(PortAccessFactory, NamesTheBackends)
     EXPECT_FALSE(sim->isHardware());
     // The hardware backend is never made here: tests do not go near real ports.
     EXPECT_FALSE(makePortAccess("com1", &error));
-    EXPECT_EQ(error, "unknown port 'com1' (use sim or hw)");
+    EXPECT_EQ(error, "unknown port 'com1' (use sim, hw or ioport)");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 
 #include <QTimer>
@@ -58,6 +59,41 @@ ControlState controlState(Form7 &window)
     return state;
 }
 
+// The emulated keyboard answering as the kernel port does: every byte
+// acknowledged, and a keyboard that a killed run may have left detached.
+class AnsweringKeyboard : public EmulatedKeyboard
+{
+public:
+    std::string leftoverText;
+    std::string releaseError;
+    int releases = 0;
+
+    bool readsReplies() const override { return true; }
+    std::vector<std::uint8_t> readReplies(int, std::optional<std::uint8_t>) override
+    {
+        std::vector<std::uint8_t> replies;
+        replies.swap(m_pending);
+        return replies;
+    }
+    void SetPortVal(std::uint16_t port, std::uint8_t value) override
+    {
+        if (port == DataPort)
+            m_pending.push_back(0xFA);
+        EmulatedKeyboard::SetPortVal(port, value);
+    }
+    std::string leftover() override { return leftoverText; }
+    std::string releaseLeftover() override
+    {
+        ++releases;
+        if (releaseError.empty())
+            leftoverText.clear();
+        return releaseError;
+    }
+
+private:
+    std::vector<std::uint8_t> m_pending;
+};
+
 } // namespace
 
 class TestProgramAll : public QObject
@@ -82,6 +118,10 @@ private slots:
     void refusedAccessSaysOnlyThatNothingWasSent();
     void signalWhileIdleClosesTheWindowTheNormalWay();
     void signalDuringTheRunStopsItThenClosesTheWindow();
+
+    void detachedKeyboardIsSaidOnTheStatusLineDuringTheRun();
+    void leftoverKeyboardIsOfferedBack_data();
+    void leftoverKeyboardIsOfferedBack();
 
 private:
     std::unique_ptr<LoadedTables> m_shipped;
@@ -514,6 +554,83 @@ void TestProgramAll::signalDuringTheRunStopsItThenClosesTheWindow()
     QVERIFY(watch.check());
     QVERIFY(!window.isVisible());
     QVERIFY(!cancel.requested());
+}
+
+// Someone with only the PS/2 keyboard must know why it stopped typing.
+void TestProgramAll::detachedKeyboardIsSaidOnTheStatusLineDuringTheRun()
+{
+    KeyTables tables = m_shipped->tables;
+    AnsweringKeyboard keyboard;
+    KeyboardLink link(keyboard);
+    ScriptedDialogs dialogs;
+    Form7 window(tables, link, dialogs);
+    window.show();
+    QStringList during;
+    link.setWaitStrategy([&window, &during](int) {
+        const QString message = window.statusBar()->currentMessage();
+        if (during.isEmpty() || during.last() != message)
+            during << message;
+    });
+    QVERIFY(window.programAll());
+    QCOMPARE(during,
+             QStringList {QStringLiteral("Programming: the PS/2 keyboard does not type until the "
+                                         "run has ended (the mouse still works)")});
+    QCOMPARE(window.statusBar()->currentMessage(), QString());
+    // The answers were read: at least the 84 closing F4s were acknowledged.
+    QVERIFY(link.replies().acknowledgements > 84);
+    QCOMPARE(dialogs.textsOf(DialogCall::Information), QStringList {QStringLiteral("Process ok!")});
+}
+
+void TestProgramAll::leftoverKeyboardIsOfferedBack_data()
+{
+    QTest::addColumn<QString>("leftover");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("releaseError");
+    QTest::addColumn<int>("releases");
+    QTest::addColumn<QStringList>("afterwards"); // information and error texts
+    const QString left = QStringLiteral("The PS/2 keyboard port serio0 is still handed to "
+                                        "serio_raw by a run that did not end, so the keyboard "
+                                        "does not type.");
+    QTest::newRow("nothing left") << QString() << int(QMessageBox::NoButton) << QString() << 0
+                                  << QStringList {};
+    QTest::newRow("given back") << left << int(QMessageBox::Yes) << QString() << 1
+                                << QStringList {QStringLiteral(
+                                       "The PS/2 keyboard port is back with the system's "
+                                       "keyboard driver.")};
+    QTest::newRow("left alone") << left << int(QMessageBox::No) << QString() << 0 << QStringList {};
+    QTest::newRow("cannot be given back")
+        << left << int(QMessageBox::Yes) << QStringLiteral("the PS/2 keyboard port is in use") << 1
+        << QStringList {QStringLiteral(
+               "The keyboard port could not be given back:\n\nthe PS/2 keyboard port is in use")};
+}
+
+void TestProgramAll::leftoverKeyboardIsOfferedBack()
+{
+    QFETCH(QString, leftover);
+    QFETCH(int, answer);
+    QFETCH(QString, releaseError);
+    QFETCH(int, releases);
+    QFETCH(QStringList, afterwards);
+    AnsweringKeyboard keyboard;
+    keyboard.leftoverText = leftover.toStdString();
+    keyboard.releaseError = releaseError.toStdString();
+    ScriptedDialogs dialogs;
+    if (answer != QMessageBox::NoButton)
+        dialogs.answers = {static_cast<QMessageBox::StandardButton>(answer)};
+    QWidget parent;
+    offerLeftoverRelease(&parent, keyboard, dialogs);
+
+    QCOMPARE(dialogs.count(DialogCall::Question), leftover.isEmpty() ? 0 : 1);
+    if (!leftover.isEmpty()) {
+        const DialogCall question = dialogs.callsOf(DialogCall::Question).first();
+        QVERIFY2(question.text.startsWith(leftover), qPrintable(question.text));
+        QCOMPARE(question.defaultButton, QMessageBox::Yes);
+        QCOMPARE(question.escapeButton, QMessageBox::No);
+    }
+    QCOMPARE(keyboard.releases, releases);
+    QCOMPARE(dialogs.textsOf(DialogCall::Information) + dialogs.textsOf(DialogCall::Error),
+             afterwards);
+    QCOMPARE(dialogs.unexpected(), 0);
 }
 
 QTEST_MAIN(TestProgramAll)

@@ -11,6 +11,7 @@
 #include "ui/main/userdialogs.h"
 
 #include <QProgressBar>
+#include <QStatusBar>
 
 namespace vextrel {
 
@@ -48,6 +49,11 @@ bool Form7::programAll()
         m_progress->setValue(0);
         m_progress->show();
         m_progress->raise();
+        // The kernel port takes the keyboard from the system for the run;
+        // someone with only that keyboard must know why it stopped typing.
+        if (m_link.port().readsReplies())
+            statusBar()->showMessage(tr("Programming: the PS/2 keyboard does not type until the "
+                                        "run has ended (the mouse still works)"));
 
         const Status status = m_link.programAllPositions(
             m_tables, [this](int value) { m_progress->setValue(value); });
@@ -72,6 +78,8 @@ bool Form7::programAll()
 
     m_progress->hide();
     m_progress->setValue(0);
+    if (m_link.port().readsReplies())
+        statusBar()->clearMessage();
     setRunControlsEnabled(true);
     return done;
 }

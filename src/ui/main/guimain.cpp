@@ -51,6 +51,29 @@ bool CloseOnStopRequest::check()
     return closed;
 }
 
+void offerLeftoverRelease(QWidget *parent, PortAccess &port, UserDialogs &dialogs)
+{
+    const std::string leftover = port.leftover();
+    if (leftover.empty())
+        return;
+    const auto answer = dialogs.question(
+        parent, programTitle(),
+        QObject::tr("%1\n\nGive the port back to the system's keyboard driver now?")
+            .arg(fromSystemText(leftover)),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    const std::string error = port.releaseLeftover();
+    if (error.empty())
+        dialogs.information(parent, programTitle(),
+                            QObject::tr("The PS/2 keyboard port is back with the system's "
+                                        "keyboard driver."));
+    else
+        dialogs.error(parent, programTitle(),
+                      QObject::tr("The keyboard port could not be given back:\n\n%1")
+                          .arg(fromSystemText(error)));
+}
+
 int runGuiWith(int argc, char **argv, const GuiOptions &options,
                const std::function<void(Form7 &)> &whenShown)
 {
@@ -69,7 +92,9 @@ int runGuiWith(int argc, char **argv, const GuiOptions &options,
     if (!port) {
         dialogs.error(nullptr, programTitle(),
                       QObject::tr("Unknown keyboard port \"%1\".\n\nUse --port=sim for the "
-                                  "emulated keyboard or --port=hw for the keyboard controller.")
+                                  "emulated keyboard, --port=hw for the PS/2 keyboard through "
+                                  "the Linux kernel or --port=ioport for the keyboard "
+                                  "controller's I/O ports.")
                           .arg(fromSystemText(options.port)));
         return ExitUsage;
     }
@@ -86,6 +111,7 @@ int runGuiWith(int argc, char **argv, const GuiOptions &options,
 
     KeyboardLink link(*port);
     link.setCancellation(&cancel);
+    link.setAcknowledgeCheck(options.ackCheck);
     link.setWaitStrategy(makeEventLoopWait(&cancel));
     // Nothing may start once the main loop has ended.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&cancel] { cancel.requestStop(); });
@@ -99,6 +125,9 @@ int runGuiWith(int argc, char **argv, const GuiOptions &options,
     CloseOnStopRequest closeOnStop(cancel, link, window);
     CenterForm(&window);
     window.show();
+    // A keyboard left detached by a killed run: offered back at once.
+    QTimer::singleShot(
+        0, &window, [&window, &port, &dialogs] { offerLeftoverRelease(&window, *port, dialogs); });
     if (whenShown)
         QTimer::singleShot(0, &window, [&window, &whenShown] { whenShown(window); });
     return QApplication::exec();

@@ -52,6 +52,9 @@ int runProgram(const std::vector<std::string> &args, const Context &context);
 int runDelay(const std::vector<std::string> &args, const Context &context);
 // Draws the legend sheet; a build without Qt says it has none.
 int runLegend(const std::vector<std::string> &args, const Context &context);
+// Gives a PS/2 keyboard port that a killed run left with serio_raw back to
+// the system's keyboard driver.
+int runRelease(const std::vector<std::string> &args, const Context &context);
 
 // True, with a message on context.err, when writing the output (named by
 // what: "report", "trace") would overwrite the input file itself, under

@@ -9,10 +9,13 @@ namespace vextrel::cli {
 // The options shared by the commands that talk to the keyboard.
 struct LinkOptions
 {
-    std::string port = "sim"; // "sim" or "hw"
+    std::string port = "sim"; // "sim", "hw" or "ioport"
     std::string trace; // empty: none; "-": standard output
     bool fast = false; // skip real waits (emulated keyboard only)
-    bool show = false; // print what the emulated keyboard holds afterwards
+    // Afterwards print what the emulated keyboard holds, or what the real
+    // keyboard answered (--port hw).
+    bool show = false;
+    bool ackCheck = true; // fail a command whose closing F4 is not acknowledged (hw)
     std::vector<std::string> operands;
 };
 
@@ -27,6 +30,9 @@ std::optional<LinkOptions> parseLinkOptions(const std::vector<std::string> &args
 // set and not empty, else "sim". Every other word is left to Qt. The name is
 // not checked here: the window says when it names no port it knows.
 std::string windowPort(const std::vector<std::string> &args, const char *portFromEnvironment);
+
+// False when the main window's command line says --no-ack-check.
+bool windowAckCheck(const std::vector<std::string> &args);
 
 // A whole decimal number without sign or blanks, within [low, high].
 std::optional<int> parseDecimal(const std::string &text, int low, int high);

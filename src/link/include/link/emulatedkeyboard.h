@@ -116,8 +116,10 @@ private:
     std::vector<std::string> m_errors;
 };
 
-// The backend named by kind: "sim" (the emulated keyboard) or "hw" (the real
-// keyboard controller). Unknown kinds give null and an error text.
+// The backend named by kind: "sim" (the emulated keyboard), "hw" (the real
+// keyboard through the Linux kernel's keyboard port) or "ioport" (the real
+// keyboard controller's I/O ports, as root). Unknown kinds give null and an
+// error text.
 std::unique_ptr<PortAccess> makePortAccess(const std::string &kind, std::string *error);
 
 } // namespace vextrel

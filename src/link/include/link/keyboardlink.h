@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,6 +34,17 @@ using ConfirmCallback = std::function<void(const std::string &message)>;
 // 80..85 after each key-lock position.
 using ProgressCallback = std::function<void(int value)>;
 
+// What the keyboard sent back during the commands of a link, for a backend
+// that reads it (PortAccess::readsReplies).
+struct KeyboardReplies
+{
+    int acknowledgements = 0; // FA
+    int resendRequests = 0; // FE: logged, never answered by sending again
+    int resets = 0; // AA: the keyboard started afresh; the command stops
+    int other = 0; // anything else: keys the user typed, logged only
+    std::string summary() const; // one line for the user
+};
+
 // Talks to the keyboard through a PortAccess: the paced command frame, the
 // programming commands, the key delay command and the whole-keyboard run.
 // Only one command sequence may be under way at a time; a second one started
@@ -45,6 +57,13 @@ using ProgressCallback = std::function<void(int value)>;
 // the positions of a run and after each wait, never by cutting a wait short.
 // After each sequence the link asks the port whether the keyboard would have
 // misread what it was sent (PortAccess::problems()); if so the command fails.
+//
+// Each command run (one whole-keyboard run, one programming command, one key
+// delay command) is bracketed by the port's beginRun and endRun. Where the
+// port reads the keyboard's replies, they are read after each byte's wait and
+// written to the trace as "reply XX" lines; the closing 0xF4 must be answered
+// by 0xFA (unless the check is off), and a keyboard reset (0xAA) stops the
+// command. No byte is ever sent again on the keyboard's request.
 class KeyboardLink
 {
 public:
@@ -57,6 +76,10 @@ public:
     void setTrace(TraceSink *trace); // may be null
     // The requests this link obeys; null (the default) for none.
     void setCancellation(Cancellation *cancel);
+    // Whether a command fails when the keyboard does not acknowledge its
+    // closing 0xF4 (on by default; only for a backend that reads replies).
+    void setAcknowledgeCheck(bool on);
+    const KeyboardReplies &replies() const { return m_replies; }
 
     // True while a command sequence (or a whole run) is under way.
     bool busy() const;
@@ -114,7 +137,12 @@ private:
     std::string refusalReason() const;
     Status probeAccess();
     FrameOutcome frame(std::span<const std::uint8_t> bytes);
+    template<typename Body> Status withRun(const Body &body);
+    bool takeReplies(int waitMs, std::optional<std::uint8_t> until, bool *sawUntil = nullptr);
     Status sendFrame(std::span<const std::uint8_t> bytes, bool keyDelay);
+    Status sentFrame(std::span<const std::uint8_t> bytes, bool keyDelay);
+    Status runPositions(KeyTables &tables, const ProgressCallback &progress);
+    static std::string frameTrouble(const FrameOutcome &outcome, std::size_t total);
     std::uint8_t readPort(std::uint16_t port);
     void writePort(std::uint16_t port, std::uint8_t value);
     Status confirmed(const KeyTables &tables, const std::string &message);
@@ -125,6 +153,9 @@ private:
     TraceSink *m_trace = nullptr;
     Cancellation *m_cancel = nullptr;
     bool m_busy = false;
+    bool m_checkAcknowledge = true;
+    KeyboardReplies m_replies;
+    bool m_leftShiftDown = false; // so that its release (AA) is not taken as a reset
 };
 
 // What to do after a command was cut short, as the failure messages say it.

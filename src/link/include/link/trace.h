@@ -8,7 +8,8 @@
 namespace vextrel {
 
 // Receives one line per port event or paced wait, e.g. "in 21 B8",
-// "out 60 EA", "wait 100" (upper-case two-digit hexadecimal).
+// "out 60 EA", "wait 100" (upper-case two-digit hexadecimal), and, from a
+// keyboard that answers, one per byte it sent back: "reply FA".
 class TraceSink
 {
 public:
@@ -49,6 +50,8 @@ std::string upperHex(unsigned value);
 std::string traceIn(std::uint16_t port, std::uint8_t value);
 std::string traceOut(std::uint16_t port, std::uint8_t value);
 std::string traceWait(int ms);
+// A byte the keyboard sent back: "reply FA".
+std::string traceReply(std::uint8_t value);
 
 // The byte of an "out 60 XX" line; false for any other line.
 bool parseDataOut(const std::string &line, std::uint8_t &value);

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QTimer>
 
+class QWidget;
+
 #include <functional>
 #include <string>
 
@@ -11,12 +13,19 @@ namespace vextrel {
 class Cancellation;
 class Form7;
 class KeyboardLink;
+class PortAccess;
+class UserDialogs;
 
 // What the command line chose for the windows.
 struct GuiOptions
 {
-    std::string port = "sim"; // the keyboard backend: "sim" or "hw"
+    std::string port = "sim"; // the keyboard backend: "sim", "hw" or "ioport"
+    bool ackCheck = true; // see KeyboardLink::setAcknowledgeCheck
 };
+
+// Where the port reports a keyboard left taken over by a killed run, asks
+// whether to give it back to the system, and does so on Yes.
+void offerLeftoverRelease(QWidget *parent, PortAccess &port, UserDialogs &dialogs);
 
 // Starts the program's windows: QApplication, the keyboard backend
 // options.port names (an unknown name is shown in a message box, exit status
