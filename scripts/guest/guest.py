@@ -397,10 +397,13 @@ def check_ps2(boot, program):
         c.bytes_equal(sc, d + REPROBE, "key delay 90 on an adopted port")
         c.trace_replies(sc, delay90)
 
-    # atkbd saw none of the replies meant for the program.
     for name in boot.order:
         c.current = name
-        c.no_spurious(boot.scenarios[name])
+        sc = boot.scenarios[name]
+        # atkbd saw none of the replies meant for the program.
+        c.no_spurious(sc)
+        # Nothing of a run (a guardian, a killed run's child) outlives it.
+        c.fact(sc, "processes-left", 0)
     return c
 
 

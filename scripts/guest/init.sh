@@ -65,8 +65,11 @@ wait_driver() {
   echo $(($(ms) - t0))
 }
 
-as_alice() { $HELPER runas $ALICE "$VX" "$@"; }
-as_bob() { $HELPER runas $BOB "$VX" "$@"; }
+# The program as either user. Not shell functions: started with "&", a
+# function runs in a subshell and $! would be that shell's pid, not the
+# program's (runas execs it, keeping its own pid).
+as_alice="$HELPER runas $ALICE $VX"
+as_bob="$HELPER runas $BOB $VX"
 
 begin() {
   SC=$1
@@ -80,7 +83,7 @@ show() { [ -f "$2" ] && sed "s/^/@@VX out $SC $1 /" "$2"; }
 end() {
   # The keyboard driver sets the LEDs from a work queue after it binds.
   sleep 1
-  fact driver-at-end="$(driver)"
+  fact driver-at-end="$(driver)" processes-left="$(pidof vextrel | wc -w)"
   dmesg -c | sed "s/^/@@VX dmesg $SC /"
   echo "@@VX end $SC"
 }
@@ -122,7 +125,7 @@ echo "@@VX fact boot port=${KBD##*/} driver=$(driver)"
 
 suite_ps2() {
   begin no_serio_raw
-  as_alice delay 90 --port hw >/tmp/out 2>&1
+  $as_alice delay 90 --port hw >/tmp/out 2>&1
   fact rc=$?
   show stdout /tmp/out
   end
@@ -130,7 +133,7 @@ suite_ps2() {
   load serio_raw
 
   begin no_permission
-  as_bob delay 90 --port hw >/tmp/out 2>&1
+  $as_bob delay 90 --port hw >/tmp/out 2>&1
   fact rc=$?
   show stdout /tmp/out
   end
@@ -149,7 +152,7 @@ suite_ps2() {
   begin unbound
   echo -n none >"$KBD/drvctl"
   fact before="$(driver)"
-  as_alice delay 90 --port hw >/tmp/out 2>&1
+  $as_alice delay 90 --port hw >/tmp/out 2>&1
   fact rc=$? after="$(driver)"
   show stdout /tmp/out
   echo -n atkbd >"$KBD/drvctl"
@@ -157,7 +160,7 @@ suite_ps2() {
 
   begin program_all
   t0=$(ms)
-  as_alice program "$DATA/default.txt" --port hw --trace /tmp/trace >/tmp/out 2>&1
+  $as_alice program "$DATA/default.txt" --port hw --trace /tmp/trace >/tmp/out 2>&1
   fact rc=$? ms=$(($(ms) - t0)) driver="$(driver)"
   show stdout /tmp/out
   show trace /tmp/trace
@@ -166,12 +169,12 @@ suite_ps2() {
 
   begin two_runs_and_sigint
   rm -f /tmp/trace
-  as_alice program "$DATA/default.txt" --port hw --trace /tmp/trace >/tmp/out 2>&1 &
+  $as_alice program "$DATA/default.txt" --port hw --trace /tmp/trace >/tmp/out 2>&1 &
   first=$!
   fact first-pid=$first bound-ms="$(wait_driver serio_raw 5000)"
   usleep 500000
   t0=$(ms)
-  as_alice delay 50 --port hw >/tmp/out2 2>&1
+  $as_alice delay 50 --port hw >/tmp/out2 2>&1
   fact second-rc=$? second-ms=$(($(ms) - t0))
   show second /tmp/out2
   sleep 2
@@ -184,7 +187,7 @@ suite_ps2() {
   end
 
   begin sigkill
-  as_alice program "$DATA/default.txt" --port hw >/tmp/out 2>&1 &
+  $as_alice program "$DATA/default.txt" --port hw >/tmp/out 2>&1 &
   pid=$!
   fact bound-ms="$(wait_driver serio_raw 5000)"
   sleep 2
@@ -198,7 +201,7 @@ suite_ps2() {
   begin leftover_release
   echo -n serio_raw >"$KBD/drvctl"
   fact before="$(driver)"
-  as_alice release >/tmp/out 2>&1
+  $as_alice release >/tmp/out 2>&1
   fact rc=$? after="$(driver)"
   show stdout /tmp/out
   end
@@ -207,7 +210,7 @@ suite_ps2() {
   echo -n serio_raw >"$KBD/drvctl"
   fact before="$(driver)"
   rm -f /tmp/trace
-  as_alice delay 90 --port hw --trace /tmp/trace >/tmp/out 2>&1
+  $as_alice delay 90 --port hw --trace /tmp/trace >/tmp/out 2>&1
   fact rc=$? after="$(driver)"
   show stdout /tmp/out
   show trace /tmp/trace
@@ -225,10 +228,10 @@ suite_noi8042() {
   begin no_i8042
   fact serio-ports=$(ls /sys/bus/serio/devices | wc -l)
   fact usb-keyboard="$(cat /sys/class/input/input*/name 2>/dev/null | grep -i keyboard | head -n1 | tr ' ' _)"
-  as_alice delay 90 --port hw >/tmp/out 2>&1
+  $as_alice delay 90 --port hw >/tmp/out 2>&1
   fact delay-rc=$?
   show delay /tmp/out
-  as_alice program "$DATA/default.txt" --port hw >/tmp/out 2>&1
+  $as_alice program "$DATA/default.txt" --port hw >/tmp/out 2>&1
   fact program-rc=$?
   show program /tmp/out
   end
