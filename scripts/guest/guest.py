@@ -396,6 +396,15 @@ def check_ps2(boot, program):
         sc.bytes = got
         c.bytes_equal(sc, d + REPROBE, "key delay 90 on an adopted port")
         c.trace_replies(sc, delay90)
+        # --show sums the replies up; QEMU acknowledges 00 and F4 and asks
+        # for every other byte of these frames again.
+        text = " ".join(sc.out.get("stdout", []))
+        for reply, count in [("FA", sum(b in (0x00, 0xF4) for b in d)),
+                             ("FE", sum(b not in (0x00, 0xF4) for b in d))]:
+            m = re.search(rf"(\d+)[^,;]*\({reply}\)", text)
+            c.expect(m and int(m.group(1)) == count,
+                     f"--show: expected {count} replies {reply} in the summary, got "
+                     f"{m.group(1) if m else 'none'}:\n    {text}")
 
     for name in boot.order:
         c.current = name

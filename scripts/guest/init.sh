@@ -210,7 +210,7 @@ suite_ps2() {
   echo -n serio_raw >"$KBD/drvctl"
   fact before="$(driver)"
   rm -f /tmp/trace
-  $as_alice delay 90 --port hw --trace /tmp/trace >/tmp/out 2>&1
+  $as_alice delay 90 --port hw --trace /tmp/trace --show >/tmp/out 2>&1
   fact rc=$? after="$(driver)"
   show stdout /tmp/out
   show trace /tmp/trace
