@@ -44,18 +44,24 @@ if [ -f "$kernel/version" ] && [ "$(cat "$kernel/version")" = "$release" ] &&
 fi
 
 mkdir -p "$cache"
-deb=$(ls "$cache/${image}"_*.deb 2>/dev/null | head -n1 || true)
-if [ -z "$deb" ]; then
+download() {
   echo "guest setup: downloading $image"
   # As root, apt-get download wants to drop to user _apt, who may not write
   # into the build tree: it would warn and go on as root anyway.
   (cd "$cache" && apt-get download -qq -o APT::Sandbox::User=root "$image")
-  deb=$(ls "$cache/${image}"_*.deb | head -n1)
+}
+unpack() {
+  rm -rf "$kernel" "$guest_dir/unpack"
+  mkdir -p "$guest_dir/unpack"
+  dpkg-deb -x "$(ls "$cache/${image}"_*.deb | head -n1)" "$guest_dir/unpack"
+}
+ls "$cache/${image}"_*.deb >/dev/null 2>&1 || download
+if ! unpack; then
+  # A download cut short: fetch it again, once.
+  rm -f "$cache/${image}"_*.deb
+  download
+  unpack
 fi
-
-rm -rf "$kernel" "$guest_dir/unpack"
-mkdir -p "$guest_dir/unpack"
-dpkg-deb -x "$deb" "$guest_dir/unpack"
 mkdir -p "$kernel"
 mv "$guest_dir/unpack/boot/vmlinuz-$release" "$kernel/vmlinuz"
 mv "$guest_dir/unpack/lib/modules/$release" "$kernel/modules"
