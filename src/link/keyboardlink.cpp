@@ -6,7 +6,10 @@
 #include "link/trace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace vextrel {
@@ -63,6 +66,12 @@ std::string capitalised(std::string text)
     return text;
 }
 
+// The link whose frame is open, for the end of the process; the thread that
+// runs it; and whether the process has begun to end (no frame starts then).
+std::atomic<KeyboardLink *> g_frameUnderWay {nullptr};
+std::atomic<std::thread::id> g_frameThread {};
+std::atomic<bool> g_exiting {false};
+
 const char CancelledBeforeStart[]
     = "nothing was sent to the keyboard: the command was cancelled before it started";
 const char CancelledRunBeforeStart[]
@@ -91,6 +100,53 @@ struct KeyboardLink::FrameOutcome
     Kind kind = Sent;
     std::string detail; // why access was refused, or what would be misread
     std::size_t bytesSent = 0; // data bytes before the closing 0xF4
+};
+
+// One frame from the moment IRQ1 is masked to the moment port access is
+// given up: what has gone out, so that whoever completes it (the frame
+// itself or finishFrameUnderWay at the end of the process) knows where to go on.
+struct KeyboardLink::OpenFrame
+{
+    std::span<const std::uint8_t> bytes;
+    std::uint8_t irq1Before = 0; // IRQ1's bit in the mask before the frame
+    std::size_t sent = 0; // data bytes written
+    bool cut = false; // stopped at once before the last byte
+    bool enableSent = false; // the closing 0xF4 went out
+    bool closed = false; // mask put back, port access given up
+};
+
+// Makes a frame the one the end of the process completes, and closes it
+// (mask and port access, no 0xF4: the wait that threw may not have run its
+// course, and no byte goes out unpaced) should a wait strategy throw.
+class KeyboardLink::FrameGuard
+{
+public:
+    FrameGuard(KeyboardLink &link, OpenFrame &open)
+        : m_link(link)
+        , m_open(open)
+        , m_previous(g_frameUnderWay.load())
+        , m_previousThread(g_frameThread.load())
+    {
+        m_link.m_open = &m_open;
+        g_frameThread.store(std::this_thread::get_id());
+        g_frameUnderWay.store(&m_link);
+    }
+    ~FrameGuard()
+    {
+        if (!m_open.closed)
+            m_link.closeFrame(m_open);
+        m_link.m_open = nullptr;
+        g_frameUnderWay.store(m_previous);
+        g_frameThread.store(m_previousThread);
+    }
+    FrameGuard(const FrameGuard &) = delete;
+    FrameGuard &operator=(const FrameGuard &) = delete;
+
+private:
+    KeyboardLink &m_link;
+    OpenFrame &m_open;
+    KeyboardLink *m_previous;
+    std::thread::id m_previousThread;
 };
 
 namespace {
@@ -178,7 +234,11 @@ void KeyboardLink::PaceDelay(int ms)
         ms = 0;
     if (m_trace)
         m_trace->event(traceWait(ms));
-    m_wait(ms);
+    m_waitEnds = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    if (m_finishing)
+        sleepWait(ms);
+    else
+        m_wait(ms);
 }
 
 Status KeyboardLink::refusedWhileBusy() const
@@ -234,6 +294,11 @@ Status KeyboardLink::probeAccess()
 KeyboardLink::FrameOutcome KeyboardLink::frame(std::span<const std::uint8_t> bytes)
 {
     FrameOutcome outcome;
+    if (g_exiting.load()) {
+        outcome.kind = FrameOutcome::Refused;
+        outcome.detail = "the program is ending";
+        return outcome;
+    }
     if (!m_port.InitializeWinIo()) {
         outcome.kind = FrameOutcome::Refused;
         outcome.detail = refusalReason();
@@ -241,47 +306,21 @@ KeyboardLink::FrameOutcome KeyboardLink::frame(std::span<const std::uint8_t> byt
     }
     const std::size_t problemsBefore = m_port.problems().size();
 
-    // Puts the mask back and gives access up even if a wait strategy throws,
-    // so the keyboard interrupt is never left masked. No 0xF4 then: the wait
-    // that threw may not have run its course, and no byte goes out unpaced.
-    struct Closer
-    {
-        KeyboardLink &link;
-        std::uint8_t irq1Before;
-        bool done = false;
-        void close()
-        {
-            const std::uint8_t mask = link.readPort(MaskPort);
-            link.writePort(MaskPort, static_cast<std::uint8_t>((mask & ~Irq1Bit) | irq1Before));
-            link.m_port.ShutdownWinIo();
-            done = true;
-        }
-        ~Closer()
-        {
-            if (!done)
-                close();
-        }
-    };
-
+    OpenFrame open;
+    open.bytes = bytes;
     const std::uint8_t mask = readPort(MaskPort);
     writePort(MaskPort, static_cast<std::uint8_t>(mask | Irq1Bit));
     // IRQ1 goes back to what it was here, not unconditionally unmasked: a
     // system that keeps the legacy controller fully masked must stay so.
-    Closer closer {*this, static_cast<std::uint8_t>(mask & Irq1Bit)};
-
-    for (const std::uint8_t byte : bytes) {
-        writePort(DataPort, byte);
-        ++outcome.bytesSent;
-        // The wait always runs its course; only then is a request looked at.
-        PaceDelay(ByteDelayMs);
-        if (outcome.bytesSent < bytes.size() && stopAtOnceRequested()) {
-            outcome.kind = FrameOutcome::CutShort;
-            break;
-        }
+    open.irq1Before = static_cast<std::uint8_t>(mask & Irq1Bit);
+    {
+        const FrameGuard guard(*this, open);
+        sendRestOfFrame(open);
     }
-    writePort(DataPort, CmdEnable);
-    closer.close();
 
+    outcome.bytesSent = open.sent;
+    if (open.cut)
+        outcome.kind = FrameOutcome::CutShort;
     const std::vector<std::string> &problems = m_port.problems();
     if (outcome.kind == FrameOutcome::Sent && problems.size() > problemsBefore) {
         outcome.kind = FrameOutcome::Misread;
@@ -289,6 +328,82 @@ KeyboardLink::FrameOutcome KeyboardLink::frame(std::span<const std::uint8_t> byt
             outcome.detail += (k > problemsBefore ? "; " : "") + problems[k];
     }
     return outcome;
+}
+
+// The bytes of an open frame from where it stands, each followed by its
+// wait, then the 0xF4, the mask and the hand-back of port access. A wait
+// always runs its course; only then is a request looked at.
+void KeyboardLink::sendRestOfFrame(OpenFrame &open)
+{
+    while (open.sent < open.bytes.size()) {
+        if (open.sent > 0 && stopAtOnceRequested()) {
+            open.cut = true;
+            break;
+        }
+        writePort(DataPort, open.bytes[open.sent]);
+        ++open.sent;
+        PaceDelay(ByteDelayMs);
+        // The end of the process completed the frame inside that wait.
+        if (open.closed)
+            return;
+    }
+    writePort(DataPort, CmdEnable);
+    open.enableSent = true;
+    closeFrame(open);
+}
+
+void KeyboardLink::closeFrame(OpenFrame &open)
+{
+    const std::uint8_t mask = readPort(MaskPort);
+    writePort(MaskPort, static_cast<std::uint8_t>((mask & ~Irq1Bit) | open.irq1Before));
+    m_port.ShutdownWinIo();
+    open.closed = true;
+}
+
+void KeyboardLink::finishFrameUnderWay()
+{
+    if (!m_open || m_open->closed)
+        return;
+    OpenFrame &open = *m_open;
+    // No event loop may run from here on: it is what is ending the process.
+    const bool finishing = m_finishing;
+    m_finishing = true;
+    // The wait in progress runs its course first.
+    using Clock = std::chrono::steady_clock;
+    while (Clock::now() < m_waitEnds)
+        std::this_thread::sleep_until(m_waitEnds);
+    if (!open.enableSent)
+        sendRestOfFrame(open);
+    else
+        closeFrame(open);
+    m_finishing = finishing;
+}
+
+void finishSequenceAtExit()
+{
+    g_exiting.store(true);
+    KeyboardLink *link = g_frameUnderWay.load();
+    if (!link)
+        return;
+    if (g_frameThread.load() == std::this_thread::get_id()) {
+        link->finishFrameUnderWay();
+        return;
+    }
+    // Another thread runs the frame and goes on with it while this one ends
+    // the process; no new frame starts now. Waits at most the longest frame's
+    // paced time (a string: 26 bytes) and a little more.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(4000);
+    while (g_frameUnderWay.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+void finishSequencesOnExit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::atexit(finishSequenceAtExit);
+        std::at_quick_exit(finishSequenceAtExit);
+    });
 }
 
 Status KeyboardLink::sendFrame(std::span<const std::uint8_t> bytes, bool keyDelay)

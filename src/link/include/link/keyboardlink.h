@@ -5,6 +5,7 @@
 #include "link/portaccess.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -97,9 +98,22 @@ public:
     // the message says which positions went out.
     Status programAllPositions(KeyTables &tables, const ProgressCallback &progress);
 
+    // The end of the process during a command (a library's exit(), such as
+    // the one Qt makes when the X connection breaks, or the end of main):
+    // completes the frame under way as it would have gone on, the wait in
+    // progress run out and each remaining byte with its 100 ms, then the
+    // closing 0xF4 and the interrupt mask, and gives port access up. The waits
+    // are real sleeps here: no event loop can run any more. A second stop
+    // request cuts the rest of the bytes as it does in a frame. Written to the
+    // trace like every other port event. Does nothing while no frame is open.
+    // Called by finishSequenceAtExit() for the link whose frame is open.
+    void finishFrameUnderWay();
+
 private:
     class Sequence;
     struct FrameOutcome;
+    struct OpenFrame;
+    class FrameGuard;
 
     // Runs command as the one sequence under way: refused while another
     // runs, and with the text cancelled when a stop was requested before it
@@ -114,6 +128,8 @@ private:
     std::string refusalReason() const;
     Status probeAccess();
     FrameOutcome frame(std::span<const std::uint8_t> bytes);
+    void sendRestOfFrame(OpenFrame &open);
+    void closeFrame(OpenFrame &open);
     Status sendFrame(std::span<const std::uint8_t> bytes, bool keyDelay);
     std::uint8_t readPort(std::uint16_t port);
     void writePort(std::uint16_t port, std::uint8_t value);
@@ -125,7 +141,22 @@ private:
     TraceSink *m_trace = nullptr;
     Cancellation *m_cancel = nullptr;
     bool m_busy = false;
+    OpenFrame *m_open = nullptr; // the frame between its mask and its hand-back
+    bool m_finishing = false; // finishFrameUnderWay: sleep instead of the strategy
+    std::chrono::steady_clock::time_point m_waitEnds {}; // of the wait in progress
 };
+
+// Completes the frame under way, whichever link has one open, before the
+// process ends (see KeyboardLink::finishFrameUnderWay). Safe at any moment on
+// the thread that runs the link; from another thread it refuses new frames
+// and waits (at most a frame's paced time) for the open one to close.
+void finishSequenceAtExit();
+
+// Makes finishSequenceAtExit run whenever the process ends through exit(),
+// quick_exit() or a return from main. Once per process; later calls do
+// nothing. The command line and the window call it before their first
+// command.
+void finishSequencesOnExit();
 
 // What to do after a command was cut short, as the failure messages say it.
 // A programming command or run: program every position twice. The key delay
