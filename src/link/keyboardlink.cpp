@@ -205,12 +205,18 @@ private:
 KeyboardLink::KeyboardLink(PortAccess &port)
     : m_port(port)
     , m_wait(sleepWait)
+    , m_finishingWait(sleepWait)
 {
 }
 
 void KeyboardLink::setWaitStrategy(WaitStrategy wait)
 {
     m_wait = wait ? std::move(wait) : WaitStrategy(sleepWait);
+}
+
+void KeyboardLink::setFinishingWait(WaitStrategy wait)
+{
+    m_finishingWait = wait ? std::move(wait) : WaitStrategy(sleepWait);
 }
 
 void KeyboardLink::setConfirmCallback(ConfirmCallback confirm)
@@ -236,7 +242,7 @@ void KeyboardLink::PaceDelay(int ms)
         m_trace->event(traceWait(ms));
     m_waitEnds = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     if (m_finishing)
-        sleepWait(ms);
+        m_finishingWait(ms);
     else
         m_wait(ms);
 }
@@ -369,9 +375,10 @@ void KeyboardLink::finishFrameUnderWay()
     const bool finishing = m_finishing;
     m_finishing = true;
     // The wait in progress runs its course first.
-    using Clock = std::chrono::steady_clock;
-    while (Clock::now() < m_waitEnds)
-        std::this_thread::sleep_until(m_waitEnds);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        m_waitEnds - std::chrono::steady_clock::now());
+    if (left.count() > 0)
+        m_finishingWait(static_cast<int>(left.count()));
     if (!open.enableSent)
         sendRestOfFrame(open);
     else

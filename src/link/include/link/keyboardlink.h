@@ -54,6 +54,9 @@ public:
     PortAccess &port() { return m_port; }
 
     void setWaitStrategy(WaitStrategy wait); // an empty one restores sleepWait
+    // How finishFrameUnderWay passes its time, where no event loop may run:
+    // sleepWait unless tests stand in (an empty one restores sleepWait).
+    void setFinishingWait(WaitStrategy wait);
     void setConfirmCallback(ConfirmCallback confirm);
     void setTrace(TraceSink *trace); // may be null
     // The requests this link obeys; null (the default) for none.
@@ -103,7 +106,7 @@ public:
     // completes the frame under way as it would have gone on, the wait in
     // progress run out and each remaining byte with its 100 ms, then the
     // closing 0xF4 and the interrupt mask, and gives port access up. The waits
-    // are real sleeps here: no event loop can run any more. A second stop
+    // are real sleeps here (setFinishingWait): no event loop can run any more. A second stop
     // request cuts the rest of the bytes as it does in a frame. Written to the
     // trace like every other port event. Does nothing while no frame is open.
     // Called by finishSequenceAtExit() for the link whose frame is open.
@@ -137,6 +140,7 @@ private:
 
     PortAccess &m_port;
     WaitStrategy m_wait;
+    WaitStrategy m_finishingWait;
     ConfirmCallback m_confirm;
     TraceSink *m_trace = nullptr;
     Cancellation *m_cancel = nullptr;
