@@ -1,5 +1,7 @@
 #include "app/clilinkoptions.h"
 
+#include "core/status.h"
+
 #include <cctype>
 #include <utility>
 
@@ -89,8 +91,10 @@ std::optional<LinkOptions> parseLinkOptions(const std::vector<std::string> &args
             options.fast = true;
         } else if (word == "--show") {
             options.show = true;
+        } else if (word == "--force") {
+            options.force = true;
         } else if (word.size() > 1 && word[0] == '-' && !looksLikeNumber(word)) {
-            error = "unknown option '" + word + "'";
+            error = "unknown option '" + printableBytes(word) + "'";
             return std::nullopt;
         } else {
             options.operands.push_back(word);
@@ -99,8 +103,8 @@ std::optional<LinkOptions> parseLinkOptions(const std::vector<std::string> &args
     const bool fromEnvironment = !port && portFromEnvironment && *portFromEnvironment;
     options.port = chosenPort(port, portFromEnvironment);
     if (options.port != "sim" && options.port != "hw") {
-        error = "unknown port '" + options.port + "'" + (fromEnvironment ? " in VEXTREL_PORT" : "")
-            + " (use sim or hw)";
+        error = "unknown port '" + printableBytes(options.port) + "'"
+            + (fromEnvironment ? " in VEXTREL_PORT" : "") + " (use sim or hw)";
         return std::nullopt;
     }
     if (options.port == "hw" && options.fast) {

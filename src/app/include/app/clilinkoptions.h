@@ -13,6 +13,7 @@ struct LinkOptions
     std::string trace; // empty: none; "-": standard output
     bool fast = false; // skip real waits (emulated keyboard only)
     bool show = false; // print what the emulated keyboard holds afterwards
+    bool force = false; // program: send even what check warns about
     std::vector<std::string> operands;
 };
 
