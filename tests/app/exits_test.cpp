@@ -31,8 +31,16 @@ TEST(ProgramExits, VersionIsPrintedWithoutADisplay)
     EXPECT_EQ(test::runCli({"--version", "x"}).status, 2);
 }
 
+// Skips a test of the window's command line in a build without the window.
+#ifdef VEXTREL_TEST_WINDOW
+#define REQUIRE_WINDOW()
+#else
+#define REQUIRE_WINDOW() GTEST_SKIP() << "built without the window"
+#endif
+
 TEST(ProgramExits, AnUnknownOptionIsAUsageErrorWithoutADisplay)
 {
+    REQUIRE_WINDOW();
     const struct
     {
         Lines args;
@@ -56,6 +64,7 @@ TEST(ProgramExits, AnUnknownOptionIsAUsageErrorWithoutADisplay)
 
 TEST(ProgramExits, TheWindowWithoutADisplaySaysSoAndExitsOne)
 {
+    REQUIRE_WINDOW();
     const auto none = test::runProcess({}, {}, NoDisplay);
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.err,
