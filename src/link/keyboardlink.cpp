@@ -66,10 +66,12 @@ std::string capitalised(std::string text)
     return text;
 }
 
-// The link whose frame is open, for the end of the process; the thread that
-// runs it; and whether the process has begun to end (no frame starts then).
-std::atomic<KeyboardLink *> g_frameUnderWay {nullptr};
-std::atomic<std::thread::id> g_frameThread {};
+// For the end of the process: the link running a command (or a run), the
+// thread that runs it, whether one of its frames is open, and whether the
+// process has begun to end (no frame starts then).
+std::atomic<KeyboardLink *> g_linkUnderWay {nullptr};
+std::atomic<std::thread::id> g_linkThread {};
+std::atomic<bool> g_frameOpen {false};
 std::atomic<bool> g_exiting {false};
 
 const char CancelledBeforeStart[]
@@ -124,20 +126,16 @@ public:
     FrameGuard(KeyboardLink &link, OpenFrame &open)
         : m_link(link)
         , m_open(open)
-        , m_previous(g_frameUnderWay.load())
-        , m_previousThread(g_frameThread.load())
     {
         m_link.m_open = &m_open;
-        g_frameThread.store(std::this_thread::get_id());
-        g_frameUnderWay.store(&m_link);
+        g_frameOpen.store(true);
     }
     ~FrameGuard()
     {
         if (!m_open.closed)
             m_link.closeFrame(m_open);
         m_link.m_open = nullptr;
-        g_frameUnderWay.store(m_previous);
-        g_frameThread.store(m_previousThread);
+        g_frameOpen.store(false);
     }
     FrameGuard(const FrameGuard &) = delete;
     FrameGuard &operator=(const FrameGuard &) = delete;
@@ -145,8 +143,6 @@ public:
 private:
     KeyboardLink &m_link;
     OpenFrame &m_open;
-    KeyboardLink *m_previous;
-    std::thread::id m_previousThread;
 };
 
 namespace {
@@ -185,21 +181,33 @@ void sleepWait(int ms)
         std::this_thread::sleep_until(deadline);
 }
 
-// Marks the link busy for the lifetime of one command sequence or run.
+// Marks the link busy for the lifetime of one command sequence or run, and
+// makes it the one the end of the process looks at.
 class KeyboardLink::Sequence
 {
 public:
-    explicit Sequence(bool &busy)
-        : m_busy(busy)
+    explicit Sequence(KeyboardLink &link)
+        : m_link(link)
+        , m_previous(g_linkUnderWay.load())
+        , m_previousThread(g_linkThread.load())
     {
-        m_busy = true;
+        m_link.m_busy = true;
+        g_linkThread.store(std::this_thread::get_id());
+        g_linkUnderWay.store(&m_link);
     }
-    ~Sequence() { m_busy = false; }
+    ~Sequence()
+    {
+        m_link.m_busy = false;
+        g_linkUnderWay.store(m_previous);
+        g_linkThread.store(m_previousThread);
+    }
     Sequence(const Sequence &) = delete;
     Sequence &operator=(const Sequence &) = delete;
 
 private:
-    bool &m_busy;
+    KeyboardLink &m_link;
+    KeyboardLink *m_previous;
+    std::thread::id m_previousThread;
 };
 
 KeyboardLink::KeyboardLink(PortAccess &port)
@@ -389,10 +397,13 @@ void KeyboardLink::finishFrameUnderWay()
 void finishSequenceAtExit()
 {
     g_exiting.store(true);
-    KeyboardLink *link = g_frameUnderWay.load();
+    KeyboardLink *link = g_linkUnderWay.load();
     if (!link)
         return;
-    if (g_frameThread.load() == std::this_thread::get_id()) {
+    if (g_linkThread.load() == std::this_thread::get_id()) {
+        // Nothing else of the command goes out: between the frames of a run
+        // there is nothing to complete. A backend that holds the port for a
+        // whole run hands it back here, after the frame.
         link->finishFrameUnderWay();
         return;
     }
@@ -400,7 +411,7 @@ void finishSequenceAtExit()
     // the process; no new frame starts now. Waits at most the longest frame's
     // paced time (a string: 26 bytes) and a little more.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(4000);
-    while (g_frameUnderWay.load() && std::chrono::steady_clock::now() < deadline)
+    while (g_frameOpen.load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
@@ -439,7 +450,7 @@ Status KeyboardLink::exclusively(const Command &command, const char *cancelled)
         return refusedWhileBusy();
     if (stopRequested())
         return linkFailure(cancelled);
-    Sequence sequence(m_busy);
+    Sequence sequence(*this);
     return command();
 }
 

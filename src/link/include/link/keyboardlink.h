@@ -150,10 +150,12 @@ private:
     std::chrono::steady_clock::time_point m_waitEnds {}; // of the wait in progress
 };
 
-// Completes the frame under way, whichever link has one open, before the
-// process ends (see KeyboardLink::finishFrameUnderWay). Safe at any moment on
-// the thread that runs the link; from another thread it refuses new frames
-// and waits (at most a frame's paced time) for the open one to close.
+// Completes the frame under way of the link that runs a command, before the
+// process ends (see KeyboardLink::finishFrameUnderWay); between the frames of
+// a run there is nothing to complete. A backend that holds the port for a
+// whole run gives it back here too. Safe at any moment on the thread that
+// runs the link; from another thread it refuses new frames and waits (at
+// most a frame's paced time) for the open one to close.
 void finishSequenceAtExit();
 
 // Makes finishSequenceAtExit run whenever the process ends through exit(),
