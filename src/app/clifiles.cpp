@@ -16,13 +16,24 @@ namespace vextrel::cli {
 bool writeStandardOutput(const std::string &text, const char *what, const Context &context)
 {
     errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), context.out) == text.size()
-        && std::fflush(context.out) == 0)
-        return true;
-    const int error = errno;
+    int error = 0;
+    if (const int fd = fileno(context.out); fd >= 0) {
+        // Through the descriptor, so that a reader that takes nothing is
+        // waited for only until a stop is requested.
+        error = std::fflush(context.out) == 0 ? writeAllOrStop(fd, text) : errno;
+        if (error == 0)
+            return true;
+    } else {
+        if (std::fwrite(text.data(), 1, text.size(), context.out) == text.size()
+            && std::fflush(context.out) == 0)
+            return true;
+        error = errno;
+    }
     std::clearerr(context.out);
     std::fprintf(context.err, "vextrel: cannot write %s to standard output: %s\n", what,
-                 error ? std::strerror(error) : "write error");
+                 error == ECANCELED ? "stopped while waiting for its reader"
+                     : error        ? std::strerror(error)
+                                    : "write error");
     return false;
 }
 
