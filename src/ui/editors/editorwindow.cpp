@@ -36,12 +36,14 @@ class LastPress : public QObject
 public:
     static LastPress &instance()
     {
-        static LastPress *clock = [] {
-            auto *made = new LastPress;
-            made->setParent(QCoreApplication::instance());
-            QCoreApplication::instance()->installEventFilter(made);
-            return made;
-        }();
+        // Owned by the application; a program that makes a new application
+        // gets a new clock.
+        static QPointer<LastPress> clock;
+        if (!clock) {
+            clock = new LastPress;
+            clock->setParent(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(clock);
+        }
         return *clock;
     }
     std::optional<quint64> time() const { return m_time; }
