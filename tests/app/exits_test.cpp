@@ -82,6 +82,25 @@ TEST(ProgramExits, TheWindowWithoutADisplaySaysSoAndExitsOne)
     EXPECT_TRUE(contains(named.err, ":7319")) << named.err;
 }
 
+TEST(ProgramExits, TheWindowsTraceIsOpenedAsTheCommandsOne)
+{
+    REQUIRE_WINDOW();
+    // The window's --trace goes the commands' way: a pipe nobody reads and
+    // a missing folder are said at once, before any window.
+    test::TempDir folder;
+    const fs::path pipe = folder / "trace-pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const Lines offscreen = {"QT_QPA_PLATFORM=offscreen"};
+    const auto unread = test::runProcess({"--trace", pipe.string()}, {}, offscreen);
+    EXPECT_EQ(unread.status, 1);
+    EXPECT_EQ(unread.err,
+              "vextrel: cannot write the trace to " + pipe.string() + ": no program reads it\n");
+    const auto missing = test::runProcess({"--trace=/nonexist/x"}, {}, offscreen);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err,
+              "vextrel: cannot write the trace to /nonexist/x: No such file or directory\n");
+}
+
 TEST(ProgramExits, OutputThatCannotBeWrittenIsAnErrorWithItsReason)
 {
     if (!fs::exists("/dev/full"))
