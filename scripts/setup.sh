@@ -13,6 +13,9 @@ packages=(
   # The PNG sizes of the icon are rendered at build time; the tests build and
   # unpack the Debian package and check the desktop entry and metainfo.
   librsvg2-bin dpkg-dev file appstream desktop-file-utils
+  # The window under a private X server that goes away in the middle of a
+  # run (ui.display_loss); xdotool kills the window's connection.
+  xvfb xdotool
 )
 
 "$here/scripts/install-packages.sh" "${packages[@]}"

@@ -1,5 +1,6 @@
 #include "app/cli.h"
 
+#include "core/status.h"
 #include "link/cancellation.h"
 
 #include <array>
@@ -20,16 +21,17 @@ struct Synopsis
     std::string_view synopsisMore = {}; // more options, on a line of their own
 };
 
-constexpr std::array<Synopsis, 7> Synopses = {{
-    {"", "vextrel", "open the main window"},
+constexpr std::array<Synopsis, 8> Synopses = {{
+    {"", "vextrel [--port sim|hw|ioport] [--trace OUT|-] [--no-ack-check]",
+     "open the main window"},
     {"check", "vextrel check FILE", "validate a settings file"},
     {"report", "vextrel report FILE OUT|-", "write the settings report of FILE to OUT",
      "(- for standard output)"},
     {"program",
      "vextrel program FILE [--port sim|hw|ioport] [--trace OUT|-] [--fast] [--show]",
      "program every position",
-     {},
-     "[--no-ack-check]"},
+     "(--force: even what check warns about)",
+     "[--force] [--no-ack-check]"},
     {"delay",
      "vextrel delay VALUE [--port sim|hw|ioport] [--trace OUT|-] [--fast] [--show]",
      "send the key delay command (0 to 255)",
@@ -39,6 +41,7 @@ constexpr std::array<Synopsis, 7> Synopses = {{
      "(after a run whose program was killed)"},
     {"legend", "vextrel legend FILE OUT [--pitch MM] [--page a4|letter]",
      "draw the key cap legends of FILE into OUT", "(.pdf, or .png at 300 dpi)"},
+    {"--version", "vextrel --version", "print the version"},
 }};
 
 // Where the keyboard commands send their bytes, and what each way costs.
@@ -114,13 +117,25 @@ bool asksForHelp(const std::string &word)
     return word == "--help" || word == "-h" || word == "help";
 }
 
+bool asksForVersion(const std::string &word)
+{
+    return word == "--version";
+}
+
 } // namespace
 
 bool opensMainWindow(const std::vector<std::string> &args)
 {
     // Anything else that starts with '-' (Qt's own options such as -platform,
-    // or --port) goes to the window.
-    return args.empty() || (!args[0].empty() && args[0][0] == '-' && !asksForHelp(args[0]));
+    // or --port) is the window's; windowOptions() checks each word.
+    return args.empty()
+        || (!args[0].empty() && args[0][0] == '-' && !asksForHelp(args[0])
+            && !asksForVersion(args[0]));
+}
+
+std::string versionText()
+{
+    return "vextrel " VEXTREL_VERSION "\n";
 }
 
 int run(const std::vector<std::string> &args, const Context &context)
@@ -143,12 +158,22 @@ int run(const std::vector<std::string> &args, const Context &context)
         return runLegend(rest, context);
     if (command == "release")
         return runRelease(rest, context);
-    if (asksForHelp(command)) {
-        std::fputs(usageText().c_str(), context.out);
-        return ExitOk;
+    if (asksForHelp(command))
+        return writeStandardOutput(usageText(), "the usage", context) ? ExitOk : ExitUserError;
+    if (asksForVersion(command)) {
+        if (!rest.empty()) {
+            std::fprintf(context.err, "vextrel: --version takes no operands\n%s",
+                         commandUsage("--version").c_str());
+            return ExitUsage;
+        }
+        return writeStandardOutput(versionText(), "the version", context) ? ExitOk : ExitUserError;
     }
     if (command.empty() || command[0] != '-')
-        std::fprintf(context.err, "vextrel: unknown command '%s'\n", command.c_str());
+        std::fprintf(context.err, "vextrel: unknown command '%s'\n",
+                     printableBytes(command).c_str());
+    else
+        std::fprintf(context.err, "vextrel: unknown option '%s'\n",
+                     printableBytes(command).c_str());
     std::fputs(usageText().c_str(), context.err);
     return ExitUsage;
 }

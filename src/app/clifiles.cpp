@@ -13,20 +13,38 @@
 
 namespace vextrel::cli {
 
-namespace {
-
-// The report on standard output ("-"), as the trace can be.
-bool writeToStandardOutput(const std::string &text, const Context &context)
+bool writeStandardOutput(const std::string &text, const char *what, const Context &context)
 {
-    if (std::fwrite(text.data(), 1, text.size(), context.out) == text.size()
-        && std::fflush(context.out) == 0)
-        return true;
-    std::fprintf(context.err, "vextrel: cannot write the report to standard output: %s\n",
-                 std::strerror(errno));
+    errno = 0;
+    int error = 0;
+    if (const int fd = fileno(context.out); fd >= 0) {
+        // Through the descriptor, so that a reader that takes nothing is
+        // waited for only until a stop is requested.
+        error = std::fflush(context.out) == 0 ? writeAllOrStop(fd, text) : errno;
+        if (error == 0)
+            return true;
+    } else {
+        if (std::fwrite(text.data(), 1, text.size(), context.out) == text.size()
+            && std::fflush(context.out) == 0)
+            return true;
+        error = errno;
+    }
+    std::clearerr(context.out);
+    std::fprintf(context.err, "vextrel: cannot write %s to standard output: %s\n", what,
+                 error == ECANCELED ? "stopped while waiting for its reader"
+                     : error        ? std::strerror(error)
+                                    : "write error");
     return false;
 }
 
-} // namespace
+void printWarnings(const std::string &file, const std::vector<SettingsWarning> &warnings,
+                   const Context &context)
+{
+    const std::string name = printableBytes(file);
+    for (const auto &warning : warnings)
+        std::fprintf(context.err, "%s:%d: warning: %s\n", name.c_str(), warning.line,
+                     warning.message.c_str());
+}
 
 bool loadProgramTables(KeyTables &tables, const Context &context)
 {
@@ -57,7 +75,7 @@ bool outputOverwritesInput(const std::string &input, const std::string &output, 
     std::fprintf(context.err,
                  "vextrel: %s is the settings file %s itself; the %s would overwrite it, "
                  "choose another file\n",
-                 output.c_str(), input.c_str(), what);
+                 printableBytes(output).c_str(), printableBytes(input).c_str(), what);
     return true;
 }
 
@@ -74,16 +92,14 @@ int runCheck(const std::vector<std::string> &args, const Context &context)
     if (!readSettings(tables, file, context))
         return ExitUserError;
     const auto warnings = checkIndices(tables);
-    for (const auto &warning : warnings)
-        std::fprintf(context.err, "%s:%d: warning: %s\n", file.c_str(), warning.line,
-                     warning.message.c_str());
-    std::fprintf(context.out, "%s: ok, %d keys and %d key-lock positions", file.c_str(), KeyCount,
-                 LockCount);
+    printWarnings(file, warnings, context);
+    std::string summary = printableBytes(file) + ": ok, " + std::to_string(KeyCount) + " keys and "
+        + std::to_string(LockCount) + " key-lock positions";
     if (!warnings.empty())
-        std::fprintf(context.out, ", %zu warning%s", warnings.size(),
-                     warnings.size() == 1 ? "" : "s");
-    std::fprintf(context.out, "\n");
-    return ExitOk;
+        summary += ", " + std::to_string(warnings.size()) + " warning"
+            + (warnings.size() == 1 ? "" : "s");
+    summary += '\n';
+    return writeStandardOutput(summary, "the outcome", context) ? ExitOk : ExitUserError;
 }
 
 int runReport(const std::vector<std::string> &args, const Context &context)
@@ -98,8 +114,9 @@ int runReport(const std::vector<std::string> &args, const Context &context)
     if (!loadProgramTables(tables, context) || !readSettings(tables, args[0], context))
         return ExitUserError;
     if (args[1] == "-")
-        return writeToStandardOutput(formatSettingsReport(tables), context) ? ExitOk
-                                                                            : ExitUserError;
+        return writeStandardOutput(formatSettingsReport(tables), "the report", context)
+            ? ExitOk
+            : ExitUserError;
     const Status status = WriteSettingsReport(tables, args[1]);
     if (!status) {
         std::fprintf(context.err, "vextrel: %s\n", status.describe().c_str());

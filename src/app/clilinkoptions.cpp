@@ -1,6 +1,7 @@
 #include "app/clilinkoptions.h"
 
-#include <algorithm>
+#include "core/status.h"
+
 #include <cctype>
 #include <utility>
 
@@ -56,11 +57,6 @@ std::string windowPort(const std::vector<std::string> &args, const char *portFro
     return chosenPort(given, portFromEnvironment);
 }
 
-bool windowAckCheck(const std::vector<std::string> &args)
-{
-    return std::find(args.begin(), args.end(), "--no-ack-check") == args.end();
-}
-
 std::optional<LinkOptions> parseLinkOptions(const std::vector<std::string> &args,
                                             const char *portFromEnvironment, std::string &error)
 {
@@ -97,8 +93,10 @@ std::optional<LinkOptions> parseLinkOptions(const std::vector<std::string> &args
             options.show = true;
         } else if (word == "--no-ack-check") {
             options.ackCheck = false;
+        } else if (word == "--force") {
+            options.force = true;
         } else if (word.size() > 1 && word[0] == '-' && !looksLikeNumber(word)) {
-            error = "unknown option '" + word + "'";
+            error = "unknown option '" + printableBytes(word) + "'";
             return std::nullopt;
         } else {
             options.operands.push_back(word);
@@ -107,8 +105,8 @@ std::optional<LinkOptions> parseLinkOptions(const std::vector<std::string> &args
     const bool fromEnvironment = !port && portFromEnvironment && *portFromEnvironment;
     options.port = chosenPort(port, portFromEnvironment);
     if (options.port != "sim" && options.port != "hw" && options.port != "ioport") {
-        error = "unknown port '" + options.port + "'" + (fromEnvironment ? " in VEXTREL_PORT" : "")
-            + " (use sim, hw or ioport)";
+        error = "unknown port '" + printableBytes(options.port) + "'"
+            + (fromEnvironment ? " in VEXTREL_PORT" : "") + " (use sim, hw or ioport)";
         return std::nullopt;
     }
     if (options.port != "sim" && options.fast) {

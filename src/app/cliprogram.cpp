@@ -27,91 +27,6 @@ namespace vextrel::cli {
 
 namespace {
 
-// A trace destination: standard output, a file, or none. A line that cannot
-// be written (a full disk, a reader that went away: SIGPIPE is ignored while a
-// command runs) asks the run to stop after the sequence under way; the error
-// is reported when the command has returned.
-class TraceOutput : public TraceSink
-{
-public:
-    explicit TraceOutput(Cancellation *cancel)
-        : m_cancel(cancel)
-    {
-    }
-    ~TraceOutput() override
-    {
-        if (m_file && m_owned)
-            std::fclose(m_file);
-    }
-
-    // "-" is standard out. paced: the run really waits, so each line is
-    // handed on as it is written (a reader sees the run as it goes, and a
-    // broken pipe shows at once).
-    bool open(const std::string &target, std::FILE *out, bool paced)
-    {
-        if (target.empty())
-            return true;
-        m_name = target == "-" ? std::string("standard output") : target;
-        m_owned = target != "-";
-        m_file = m_owned ? std::fopen(target.c_str(), "w") : out;
-        if (!m_file)
-            return false;
-        if (paced)
-            std::setvbuf(m_file, nullptr, _IOLBF, BUFSIZ);
-        m_sink = std::make_unique<StreamTraceSink>(m_file);
-        return true;
-    }
-
-    TraceSink *sink() { return m_file ? this : nullptr; }
-    const std::string &name() const { return m_name; }
-
-    void event(const std::string &line) override
-    {
-        if (m_error)
-            return;
-        errno = 0;
-        m_sink->event(line);
-        if (m_sink->failed())
-            fail();
-    }
-
-    // Flushes and closes; false when any line could not be written.
-    bool close()
-    {
-        if (!m_file)
-            return !m_error;
-        errno = 0;
-        if (!m_error && std::fflush(m_file) != 0)
-            fail();
-        if (m_owned && std::fclose(m_file) != 0 && !m_error)
-            fail();
-        m_file = nullptr;
-        return !m_error;
-    }
-
-    // Why the trace could not be written, e.g. "Broken pipe".
-    std::string errorText() const
-    {
-        return m_error > 0 ? std::strerror(m_error) : std::string("write error");
-    }
-    bool failed() const { return m_error != 0; }
-
-private:
-    void fail()
-    {
-        m_error = errno != 0 ? errno : -1;
-        if (m_cancel)
-            m_cancel->requestStop();
-    }
-
-    Cancellation *m_cancel;
-    std::FILE *m_file = nullptr;
-    bool m_owned = false;
-    std::unique_ptr<StreamTraceSink> m_sink;
-    std::string m_name;
-    int m_error = 0;
-};
-
 // Everything a keyboard command needs once its options have been read. The
 // signal handlers are in place from the start of the command to the end of
 // its last message.
@@ -126,7 +41,7 @@ struct Session
     const Context &context;
     SignalRequests signals;
     std::unique_ptr<PortAccess> port;
-    TraceOutput trace;
+    FileTraceSink trace; // a broken trace asks the run to stop
     std::unique_ptr<KeyboardLink> link;
     int announced = 0; // requests already told on stderr
 };
@@ -179,12 +94,13 @@ bool startSession(Session &session, const LinkOptions &options)
         std::fprintf(err, "vextrel: %s\n", error.c_str());
         return false;
     }
-    if (!session.trace.open(options.trace, session.context.out, !options.fast)) {
-        std::fprintf(err, "vextrel: cannot write the trace to %s\n", options.trace.c_str());
+    if (!options.trace.empty() && !session.trace.open(options.trace, session.context.out)) {
+        std::fprintf(err, "vextrel: cannot write the trace to %s: %s\n",
+                     printableBytes(options.trace).c_str(), session.trace.errorText().c_str());
         return false;
     }
     session.link = std::make_unique<KeyboardLink>(*session.port);
-    session.link->setTrace(session.trace.sink());
+    session.link->setTrace(session.trace.isOpen() ? &session.trace : nullptr);
     session.link->setCancellation(session.context.cancel);
     session.link->setAcknowledgeCheck(options.ackCheck);
     const bool fast = options.fast;
@@ -195,6 +111,9 @@ bool startSession(Session &session, const LinkOptions &options)
         announceRequest(session);
     });
 
+    // Whatever ends the process from here on, the sequence under way is
+    // completed first.
+    finishSequencesOnExit();
     std::fprintf(err, "%s%s\n", session.port->describe().c_str(),
                  fast ? " (--fast: waits are only recorded)" : "");
     if (session.port->readsReplies())
@@ -219,8 +138,8 @@ int finishSession(Session &session, const LinkOptions &options, Command command,
 
     if (session.trace.failed() && (!status || cancelled)) {
         std::fprintf(context.err, "vextrel: the trace could not be written to %s (%s); %s\n",
-                     session.trace.name().c_str(), session.trace.errorText().c_str(),
-                     outcome.c_str());
+                     printableBytes(session.trace.name()).c_str(),
+                     session.trace.errorText().c_str(), outcome.c_str());
         return ExitUserError;
     }
     if (cancelled) {
@@ -234,13 +153,14 @@ int finishSession(Session &session, const LinkOptions &options, Command command,
         return ExitUserError;
     }
     std::fprintf(context.err, "%s\n", done().c_str());
-    if (options.show)
-        std::fputs(contents().c_str(), context.out);
     if (!traceOk) {
-        std::fprintf(context.err, "vextrel: the trace could not be written completely to %s\n",
-                     session.trace.name().c_str());
+        std::fprintf(context.err, "vextrel: the trace could not be written completely to %s (%s)\n",
+                     printableBytes(session.trace.name()).c_str(),
+                     session.trace.errorText().c_str());
         return ExitUserError;
     }
+    if (options.show && !writeStandardOutput(contents(), "what the keyboard holds", context))
+        return ExitUserError;
     return ExitOk;
 }
 
@@ -258,6 +178,21 @@ int runProgram(const std::vector<std::string> &args, const Context &context)
     KeyTables tables;
     if (!loadProgramTables(tables, context) || !readSettings(tables, file, context))
         return ExitUserError;
+    // What check warns about would go out as wrong bytes: a string naming an
+    // empty entry ends early on the keyboard and the rest of it is read as
+    // commands. Refused before any byte unless the user insists.
+    if (const auto warnings = checkIndices(tables); !warnings.empty()) {
+        printWarnings(file, warnings, context);
+        if (!options->force) {
+            std::fprintf(context.err,
+                         "vextrel: %s: %zu definition%s would reach the keyboard as wrong bytes; "
+                         "nothing was sent (correct the file, or program it anyway with "
+                         "--force)\n",
+                         printableBytes(file).c_str(), warnings.size(),
+                         warnings.size() == 1 ? "" : "s");
+            return ExitUserError;
+        }
+    }
 
     Session session(context);
     if (!startSession(session, *options))
@@ -279,7 +214,7 @@ int runProgram(const std::vector<std::string> &args, const Context &context)
         char text[64];
         std::snprintf(text, sizeof text, "%.2f s", seconds);
         return "Process ok! " + std::to_string(KeyCount) + " keys and " + std::to_string(LockCount)
-            + " key-lock positions of " + file + " programmed in " + text;
+            + " key-lock positions of " + printableBytes(file) + " programmed in " + text;
     };
     auto contents = [&] {
         if (!session.port->readsReplies())
@@ -295,6 +230,11 @@ int runDelay(const std::vector<std::string> &args, const Context &context)
     const auto options = readOptions(args, "delay", context);
     if (!options)
         return ExitUsage;
+    if (options->force) {
+        std::fprintf(context.err, "vextrel: --force is an option of program only\n%s",
+                     commandUsage("delay").c_str());
+        return ExitUsage;
+    }
     const auto value = parseDecimal(options->operands[0], 0, 255);
     if (!value) {
         std::fprintf(context.err,

@@ -1,5 +1,5 @@
-// The program: a subcommand runs on the command line; anything else opens
-// the main window.
+// The program: a subcommand runs on the command line; no arguments, or
+// options only, open the main window.
 #include "app/cli.h"
 #include "app/clilinkoptions.h"
 
@@ -30,9 +30,17 @@ int main(int argc, char **argv)
     const cli::Context context = cli::processContext();
 #ifdef VEXTREL_WITH_GUI
     if (cli::opensMainWindow(args)) {
+        // Decided before any Qt object exists: a usage error needs no display.
+        std::string error;
+        const auto window = cli::windowOptions(args, context.portVariable, error);
+        if (!window) {
+            std::fprintf(stderr, "vextrel: %s\n%s", error.c_str(), cli::usageText().c_str());
+            return ExitUsage;
+        }
         GuiOptions options;
-        options.port = cli::windowPort(args, context.portVariable);
-        options.ackCheck = cli::windowAckCheck(args);
+        options.port = window->port;
+        options.trace = window->trace;
+        options.ackCheck = window->ackCheck;
         return runGui(argc, argv, options);
     }
 #endif

@@ -90,7 +90,10 @@ private:
         if (parseInteger(line))
             return fail(std::string(what) + " " + quoted(trimBlanks(line))
                         + " is outside -32768 to 32767");
-        return fail(std::string("expected a ") + what + ", found " + quoted(line));
+        // "an attribute index", "a code index"
+        const bool vowel = std::string_view("aeiou").find(what[0]) != std::string_view::npos;
+        return fail(std::string(vowel ? "expected an " : "expected a ") + what + ", found "
+                    + quoted(line));
     }
 
     bool readBoolean(std::string_view line, bool &field)

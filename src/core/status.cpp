@@ -8,7 +8,8 @@ std::string Status::describe() const
         return "ok";
     std::string text;
     if (!file.empty()) {
-        text += file;
+        // A file name is the user's bytes: quoted as file bytes are.
+        text += printableBytes(file);
         if (line > 0)
             text += ':' + std::to_string(line);
         text += ": ";

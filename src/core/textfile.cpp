@@ -1,12 +1,16 @@
 #include "core/textfile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <poll.h>
 #include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -128,7 +132,107 @@ private:
     bool m_brokenPipe = false;
 };
 
+std::atomic<IoStopCheck> g_ioStopCheck {nullptr};
+
+// The signals that end the program by default when the user asks it to stop.
+constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The temporary file a stop signal removes before the program ends; one at a
+// time (a second replacement at once goes without).
+char g_doomedTemporary[4096];
+volatile std::sig_atomic_t g_temporaryArmed = 0;
+bool g_cleanupInUse = false;
+struct sigaction g_savedStop[std::size(StopSignals)];
+bool g_replacedStop[std::size(StopSignals)];
+
+extern "C" void removeTemporaryThenStop(int signalNumber)
+{
+    if (g_temporaryArmed)
+        ::unlink(g_doomedTemporary);
+    // The default action ends the program as the signal meant to, once
+    // this handler has returned and the signal is no longer blocked.
+    ::signal(signalNumber, SIG_DFL);
+    ::raise(signalNumber);
+}
+
 } // namespace
+
+// A stop signal whose default action would end the program (report, legend)
+// removes the temporary file first; where the program handles the signals
+// itself (program, the window) they end nothing and are left alone.
+bool FileReplacement::armTemporaryCleanup()
+{
+    const std::string path = m_temporary.string();
+    if (g_cleanupInUse || path.size() >= sizeof g_doomedTemporary)
+        return false;
+    g_cleanupInUse = true;
+    std::memcpy(g_doomedTemporary, path.c_str(), path.size() + 1);
+    g_temporaryArmed = 1;
+    struct sigaction action = {};
+    action.sa_handler = removeTemporaryThenStop;
+    sigemptyset(&action.sa_mask);
+    for (const int signalNumber : StopSignals)
+        sigaddset(&action.sa_mask, signalNumber);
+    for (std::size_t k = 0; k < std::size(StopSignals); ++k) {
+        g_replacedStop[k] = false;
+        if (::sigaction(StopSignals[k], nullptr, &g_savedStop[k]) == 0
+            && g_savedStop[k].sa_handler == SIG_DFL)
+            g_replacedStop[k] = ::sigaction(StopSignals[k], &action, nullptr) == 0;
+    }
+    return true;
+}
+
+void FileReplacement::disarmTemporaryCleanup()
+{
+    if (!m_cleanupArmed)
+        return;
+    m_cleanupArmed = false;
+    g_temporaryArmed = 0;
+    for (std::size_t k = 0; k < std::size(StopSignals); ++k) {
+        if (g_replacedStop[k])
+            ::sigaction(StopSignals[k], &g_savedStop[k], nullptr);
+    }
+    g_cleanupInUse = false;
+}
+
+IoStopCheck setIoStopCheck(IoStopCheck check)
+{
+    return g_ioStopCheck.exchange(check);
+}
+
+bool ioStopRequested()
+{
+    const IoStopCheck check = g_ioStopCheck.load();
+    return check && check();
+}
+
+int writeAllOrStop(int fd, std::string_view bytes)
+{
+    // Short slices: a request raised by a signal handler is seen at once
+    // (poll returns EINTR), one raised otherwise within a slice.
+    constexpr int SliceMs = 100;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        pollfd ready {fd, POLLOUT, 0};
+        const int polled = ::poll(&ready, 1, SliceMs);
+        if (polled <= 0) {
+            if (polled < 0 && errno != EINTR)
+                return errno;
+            if (ioStopRequested())
+                return ECANCELED;
+            continue;
+        }
+        // POLLERR and POLLHUP come through as the write's own error.
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    return 0;
+}
 
 Status readFileBytes(const std::filesystem::path &path, std::string &bytes)
 {
@@ -237,14 +341,19 @@ void FileReplacement::cancel()
     if (!m_temporary.empty())
         ::unlink(m_temporary.c_str());
     m_temporary.clear();
+    disarmTemporaryCleanup();
 }
 
 Status FileReplacement::openDirectly()
 {
-    // As a shell's ">" does: a device or pipe takes the bytes as they come;
-    // opening a named pipe waits for its reader.
+    // As a shell's ">" does: a device or pipe takes the bytes as they come.
+    // Without waiting, though: a named pipe that no program reads is refused
+    // at once instead of blocking (for ever, deaf to signals) in open(), and
+    // the writes wait for a slow reader only until a stop is requested.
     m_direct = true;
-    m_fd = ::open(m_target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    m_fd = ::open(m_target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (m_fd < 0 && errno == ENXIO)
+        return failure("no program reads it; a named pipe can only be written while one does", 0);
     if (m_fd < 0)
         return failure("cannot open it for writing", errno);
     return Status::success();
@@ -256,8 +365,15 @@ Status FileReplacement::open()
     m_direct = false;
     m_existed = false;
     m_written = 0;
-    if (m_target.filename().empty())
+    if (m_target.filename().empty()) {
+        // "dir/": a folder when there is one, not a missing name.
+        struct stat folder
+        {
+        };
+        if (::stat(m_target.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode))
+            return failure("is a folder, not a file", 0);
         return failure("no file name given", 0);
+    }
 
     struct stat info
     {
@@ -302,16 +418,29 @@ Status FileReplacement::open()
 
     // O_EXCL: never write into a file someone else created under the name;
     // 0600: nobody else reads the new contents before they are complete.
+    // The stop signals wait while the file is made and its removal armed, so
+    // that none lands in between and leaves it behind.
+    sigset_t stop;
+    sigset_t before;
+    sigemptyset(&stop);
+    for (const int signalNumber : StopSignals)
+        sigaddset(&stop, signalNumber);
+    pthread_sigmask(SIG_BLOCK, &stop, &before);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const auto temporary = temporaryBeside(m_final);
         m_fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
         if (m_fd >= 0) {
             m_temporary = temporary;
+            m_cleanupArmed = armTemporaryCleanup();
+            pthread_sigmask(SIG_SETMASK, &before, nullptr);
             return Status::success();
         }
         if (errno != EEXIST)
             break;
     }
+    const int openError = errno;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = openError;
     return failure(
         m_existed ? "cannot create a temporary file beside it" : "cannot create the file", errno);
 }
@@ -338,21 +467,16 @@ Status FileReplacement::write(std::string_view bytes)
     std::optional<PipeSignalBlock> pipeSignal;
     if (m_direct)
         pipeSignal.emplace();
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(m_fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            if (error == EPIPE && pipeSignal)
-                pipeSignal->brokenPipe();
-            pipeSignal.reset();
-            return failure("cannot write the file", error);
-        }
-        done += static_cast<std::size_t>(wrote);
+    if (const int error = writeAllOrStop(m_fd, bytes); error != 0) {
+        if (error == EPIPE && pipeSignal)
+            pipeSignal->brokenPipe();
+        pipeSignal.reset();
+        if (error == ECANCELED)
+            return failure("not written: stopped while waiting for the reader to take the bytes",
+                           0);
+        return failure("cannot write the file", error);
     }
-    m_written += done;
+    m_written += bytes.size();
     return Status::success();
 }
 
@@ -391,6 +515,7 @@ Status FileReplacement::commit()
     if (::rename(m_temporary.c_str(), m_final.c_str()) != 0)
         return failure("cannot replace the file", errno);
     m_temporary.clear();
+    disarmTemporaryCleanup();
     flushFolder(m_final);
     return Status::success();
 }

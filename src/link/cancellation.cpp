@@ -1,5 +1,7 @@
 #include "link/cancellation.h"
 
+#include "core/textfile.h"
+
 #include <iterator>
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -22,6 +24,11 @@ extern "C" void onRequestSignal(int signalNumber)
     g_process.noteSignal(signalNumber);
 }
 #endif
+
+bool processStopRequested()
+{
+    return g_process.requested();
+}
 
 } // namespace
 
@@ -61,6 +68,7 @@ struct SignalRequests::Saved
 {
     struct sigaction requests[std::size(RequestSignals)];
     struct sigaction pipe;
+    IoStopCheck ioStop = nullptr;
 };
 
 SignalRequests::SignalRequests()
@@ -92,6 +100,8 @@ SignalRequests::SignalRequests()
     }
     if (ok) {
         m_installed = true;
+        // A wait for a pipe's reader (a trace, a saved file) ends on a request.
+        m_saved->ioStop = setIoStopCheck(processStopRequested);
         return;
     }
     // Put back whatever was changed before the failure.
@@ -104,6 +114,7 @@ SignalRequests::~SignalRequests()
 {
     if (!m_installed)
         return;
+    setIoStopCheck(m_saved->ioStop);
     for (std::size_t k = 0; k < std::size(RequestSignals); ++k)
         sigaction(RequestSignals[k], &m_saved->requests[k], nullptr);
     sigaction(SIGPIPE, &m_saved->pipe, nullptr);

@@ -6,7 +6,10 @@
 #include "link/trace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace vextrel {
@@ -63,6 +66,14 @@ std::string capitalised(std::string text)
     return text;
 }
 
+// For the end of the process: the link running a command (or a run), the
+// thread that runs it, whether one of its frames is open, and whether the
+// process has begun to end (no frame starts then).
+std::atomic<KeyboardLink *> g_linkUnderWay {nullptr};
+std::atomic<std::thread::id> g_linkThread {};
+std::atomic<bool> g_frameOpen {false};
+std::atomic<bool> g_exiting {false};
+
 const char CancelledBeforeStart[]
     = "nothing was sent to the keyboard: the command was cancelled before it started";
 const char CancelledRunBeforeStart[]
@@ -94,6 +105,52 @@ struct KeyboardLink::FrameOutcome
     Kind kind = Sent;
     std::string detail; // why access was refused, or what would be misread
     std::size_t bytesSent = 0; // data bytes before the closing 0xF4
+};
+
+// One frame from the moment IRQ1 is masked to the moment port access is
+// given up: what has gone out, so that whoever completes it (the frame
+// itself or finishFrameUnderWay at the end of the process) knows where to go on.
+struct KeyboardLink::OpenFrame
+{
+    std::span<const std::uint8_t> bytes;
+    std::uint8_t irq1Before = 0; // IRQ1's bit in the mask before the frame
+    std::size_t sent = 0; // data bytes written
+    bool cut = false; // stopped at once before the last byte
+    bool enableSent = false; // the closing 0xF4 went out
+    bool closed = false; // mask put back, port access given up
+    // What stopped the frame short or left it unconfirmed, from the
+    // keyboard's replies or the port: WriteFailed, KeyboardReset or
+    // Unacknowledged (Sent when nothing did).
+    FrameOutcome::Kind trouble = FrameOutcome::Sent;
+    std::string detail;
+};
+
+// Makes a frame the one the end of the process completes, and closes it
+// (mask and port access, no 0xF4: the wait that threw may not have run its
+// course, and no byte goes out unpaced) should a wait strategy throw.
+class KeyboardLink::FrameGuard
+{
+public:
+    FrameGuard(KeyboardLink &link, OpenFrame &open)
+        : m_link(link)
+        , m_open(open)
+    {
+        m_link.m_open = &m_open;
+        g_frameOpen.store(true);
+    }
+    ~FrameGuard()
+    {
+        if (!m_open.closed)
+            m_link.closeFrame(m_open);
+        m_link.m_open = nullptr;
+        g_frameOpen.store(false);
+    }
+    FrameGuard(const FrameGuard &) = delete;
+    FrameGuard &operator=(const FrameGuard &) = delete;
+
+private:
+    KeyboardLink &m_link;
+    OpenFrame &m_open;
 };
 
 namespace {
@@ -145,32 +202,50 @@ void sleepWait(int ms)
         std::this_thread::sleep_until(deadline);
 }
 
-// Marks the link busy for the lifetime of one command sequence or run.
+// Marks the link busy for the lifetime of one command sequence or run, and
+// makes it the one the end of the process looks at.
 class KeyboardLink::Sequence
 {
 public:
-    explicit Sequence(bool &busy)
-        : m_busy(busy)
+    explicit Sequence(KeyboardLink &link)
+        : m_link(link)
+        , m_previous(g_linkUnderWay.load())
+        , m_previousThread(g_linkThread.load())
     {
-        m_busy = true;
+        m_link.m_busy = true;
+        g_linkThread.store(std::this_thread::get_id());
+        g_linkUnderWay.store(&m_link);
     }
-    ~Sequence() { m_busy = false; }
+    ~Sequence()
+    {
+        m_link.m_busy = false;
+        g_linkUnderWay.store(m_previous);
+        g_linkThread.store(m_previousThread);
+    }
     Sequence(const Sequence &) = delete;
     Sequence &operator=(const Sequence &) = delete;
 
 private:
-    bool &m_busy;
+    KeyboardLink &m_link;
+    KeyboardLink *m_previous;
+    std::thread::id m_previousThread;
 };
 
 KeyboardLink::KeyboardLink(PortAccess &port)
     : m_port(port)
     , m_wait(sleepWait)
+    , m_finishingWait(sleepWait)
 {
 }
 
 void KeyboardLink::setWaitStrategy(WaitStrategy wait)
 {
     m_wait = wait ? std::move(wait) : WaitStrategy(sleepWait);
+}
+
+void KeyboardLink::setFinishingWait(WaitStrategy wait)
+{
+    m_finishingWait = wait ? std::move(wait) : WaitStrategy(sleepWait);
 }
 
 void KeyboardLink::setConfirmCallback(ConfirmCallback confirm)
@@ -206,7 +281,11 @@ void KeyboardLink::PaceDelay(int ms)
         ms = 0;
     if (m_trace)
         m_trace->event(traceWait(ms));
-    m_wait(ms);
+    m_waitEnds = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    if (m_finishing)
+        m_finishingWait(ms);
+    else
+        m_wait(ms);
 }
 
 Status KeyboardLink::refusedWhileBusy() const
@@ -262,6 +341,11 @@ Status KeyboardLink::probeAccess()
 KeyboardLink::FrameOutcome KeyboardLink::frame(std::span<const std::uint8_t> bytes)
 {
     FrameOutcome outcome;
+    if (g_exiting.load()) {
+        outcome.kind = FrameOutcome::Refused;
+        outcome.detail = "the program is ending";
+        return outcome;
+    }
     if (!m_port.InitializeWinIo()) {
         outcome.kind = FrameOutcome::Refused;
         outcome.detail = refusalReason();
@@ -269,71 +353,25 @@ KeyboardLink::FrameOutcome KeyboardLink::frame(std::span<const std::uint8_t> byt
     }
     const std::size_t problemsBefore = m_port.problems().size();
 
-    // Puts the mask back and gives access up even if a wait strategy throws,
-    // so the keyboard interrupt is never left masked. No 0xF4 then: the wait
-    // that threw may not have run its course, and no byte goes out unpaced.
-    struct Closer
-    {
-        KeyboardLink &link;
-        std::uint8_t irq1Before;
-        bool done = false;
-        void close()
-        {
-            const std::uint8_t mask = link.readPort(MaskPort);
-            link.writePort(MaskPort, static_cast<std::uint8_t>((mask & ~Irq1Bit) | irq1Before));
-            link.m_port.ShutdownWinIo();
-            done = true;
-        }
-        ~Closer()
-        {
-            if (!done)
-                close();
-        }
-    };
-
+    OpenFrame open;
+    open.bytes = bytes;
     const std::uint8_t mask = readPort(MaskPort);
     writePort(MaskPort, static_cast<std::uint8_t>(mask | Irq1Bit));
     // IRQ1 goes back to what it was here, not unconditionally unmasked: a
     // system that keeps the legacy controller fully masked must stay so.
-    Closer closer {*this, static_cast<std::uint8_t>(mask & Irq1Bit)};
-
-    for (const std::uint8_t byte : bytes) {
-        writePort(DataPort, byte);
-        if (m_port.writeFailed()) {
-            outcome.kind = FrameOutcome::WriteFailed;
-            outcome.detail = m_port.errorText();
-            break;
-        }
-        ++outcome.bytesSent;
-        // The wait always runs its course; only then is a request looked at.
-        PaceDelay(ByteDelayMs);
-        if (takeReplies(0, std::nullopt)) {
-            outcome.kind = FrameOutcome::KeyboardReset;
-            break;
-        }
-        if (outcome.bytesSent < bytes.size() && stopAtOnceRequested()) {
-            outcome.kind = FrameOutcome::CutShort;
-            break;
-        }
+    open.irq1Before = static_cast<std::uint8_t>(mask & Irq1Bit);
+    {
+        const FrameGuard guard(*this, open);
+        sendRestOfFrame(open);
     }
-    writePort(DataPort, CmdEnable);
-    if (m_port.readsReplies()) {
-        bool acknowledged = false;
-        const bool check = m_checkAcknowledge && outcome.kind == FrameOutcome::Sent;
-        const bool reset
-            = takeReplies(m_checkAcknowledge ? AcknowledgeWaitMs : 0,
-                          std::optional<std::uint8_t>(ReplyAcknowledge), &acknowledged);
-        if (outcome.kind == FrameOutcome::Sent && reset)
-            outcome.kind = FrameOutcome::KeyboardReset;
-        else if (check && !acknowledged && !m_port.writeFailed())
-            outcome.kind = FrameOutcome::Unacknowledged;
-        else if (outcome.kind == FrameOutcome::Sent && m_port.writeFailed()) {
-            outcome.kind = FrameOutcome::WriteFailed;
-            outcome.detail = m_port.errorText();
-        }
-    }
-    closer.close();
 
+    outcome.bytesSent = open.sent;
+    if (open.cut) {
+        outcome.kind = FrameOutcome::CutShort;
+    } else if (open.trouble != FrameOutcome::Sent) {
+        outcome.kind = open.trouble;
+        outcome.detail = open.detail;
+    }
     const std::vector<std::string> &problems = m_port.problems();
     if (outcome.kind == FrameOutcome::Sent && problems.size() > problemsBefore) {
         outcome.kind = FrameOutcome::Misread;
@@ -429,6 +467,118 @@ std::string KeyboardLink::frameTrouble(const FrameOutcome &outcome, std::size_t 
     }
 }
 
+// The bytes of an open frame from where it stands, each followed by its
+// wait, then the 0xF4, the mask and the hand-back of port access. A wait
+// always runs its course; only then is a request looked at.
+void KeyboardLink::sendRestOfFrame(OpenFrame &open)
+{
+    while (open.sent < open.bytes.size() && open.trouble == FrameOutcome::Sent) {
+        if (open.sent > 0 && stopAtOnceRequested()) {
+            open.cut = true;
+            break;
+        }
+        writePort(DataPort, open.bytes[open.sent]);
+        if (m_port.writeFailed()) {
+            open.trouble = FrameOutcome::WriteFailed;
+            open.detail = m_port.errorText();
+            break;
+        }
+        ++open.sent;
+        PaceDelay(ByteDelayMs);
+        // The end of the process completed the frame inside that wait.
+        if (open.closed)
+            return;
+        // A keyboard that reset itself has lost the command: nothing more of it.
+        if (takeReplies(0, std::nullopt))
+            open.trouble = FrameOutcome::KeyboardReset;
+    }
+    writePort(DataPort, CmdEnable);
+    open.enableSent = true;
+    takeAcknowledgement(open);
+    closeFrame(open);
+}
+
+// The keyboard's answer to the closing 0xF4: an acknowledgement, unless the
+// check is off (then whatever has come is only logged).
+void KeyboardLink::takeAcknowledgement(OpenFrame &open)
+{
+    if (!m_port.readsReplies())
+        return;
+    bool acknowledged = false;
+    const bool reset = takeReplies(m_checkAcknowledge ? AcknowledgeWaitMs : 0,
+                                   std::optional<std::uint8_t>(ReplyAcknowledge), &acknowledged);
+    if (open.trouble != FrameOutcome::Sent || open.cut)
+        return;
+    if (m_port.writeFailed()) {
+        open.trouble = FrameOutcome::WriteFailed;
+        open.detail = m_port.errorText();
+    } else if (reset) {
+        open.trouble = FrameOutcome::KeyboardReset;
+    } else if (m_checkAcknowledge && !acknowledged) {
+        open.trouble = FrameOutcome::Unacknowledged;
+    }
+}
+
+void KeyboardLink::closeFrame(OpenFrame &open)
+{
+    const std::uint8_t mask = readPort(MaskPort);
+    writePort(MaskPort, static_cast<std::uint8_t>((mask & ~Irq1Bit) | open.irq1Before));
+    m_port.ShutdownWinIo();
+    open.closed = true;
+}
+
+void KeyboardLink::finishFrameUnderWay()
+{
+    if (!m_open || m_open->closed)
+        return;
+    OpenFrame &open = *m_open;
+    // No event loop may run from here on: it is what is ending the process.
+    const bool finishing = m_finishing;
+    m_finishing = true;
+    // The wait in progress runs its course first.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        m_waitEnds - std::chrono::steady_clock::now());
+    if (left.count() > 0)
+        m_finishingWait(static_cast<int>(left.count()));
+    if (!open.enableSent)
+        sendRestOfFrame(open);
+    else
+        closeFrame(open);
+    m_finishing = finishing;
+}
+
+void finishSequenceAtExit()
+{
+    g_exiting.store(true);
+    KeyboardLink *link = g_linkUnderWay.load();
+    if (!link)
+        return;
+    if (g_linkThread.load() == std::this_thread::get_id()) {
+        // Nothing else of the command goes out: between the frames of a run
+        // there is nothing to complete. A backend that holds the port for a
+        // whole run hands it back here, after the frame.
+        link->finishFrameUnderWay();
+        // No destructor runs on the way out: the port is given back here.
+        link->port().endRun();
+        return;
+    }
+    // Another thread runs the frame and goes on with it while this one ends
+    // the process; no new frame starts now. Waits at most the longest frame's
+    // paced time (a string: 26 bytes) and a little more.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(4000);
+    while (g_frameOpen.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+void finishSequencesOnExit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::atexit(finishSequenceAtExit);
+        std::at_quick_exit(finishSequenceAtExit);
+    });
+}
+
 Status KeyboardLink::sendFrame(std::span<const std::uint8_t> bytes, bool keyDelay)
 {
     return withRun([&] { return sentFrame(bytes, keyDelay); });
@@ -467,7 +617,7 @@ Status KeyboardLink::exclusively(const Command &command, const char *cancelled)
         return refusedWhileBusy();
     if (stopRequested())
         return linkFailure(cancelled);
-    Sequence sequence(m_busy);
+    Sequence sequence(*this);
     return command();
 }
 

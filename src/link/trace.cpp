@@ -1,6 +1,13 @@
 #include "link/trace.h"
 
 #include "core/numbers.h"
+#include "core/textfile.h"
+#include "link/cancellation.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vextrel {
 
@@ -82,6 +89,88 @@ std::vector<std::uint8_t> TraceRecorder::dataBytes() const
             bytes.push_back(value);
     }
     return bytes;
+}
+
+FileTraceSink::FileTraceSink(Cancellation *cancel)
+    : m_cancel(cancel)
+{
+}
+
+FileTraceSink::~FileTraceSink()
+{
+    close();
+}
+
+bool FileTraceSink::open(const std::string &target, std::FILE *standardOutput)
+{
+    m_error = 0;
+    if (target == "-") {
+        m_name = "standard output";
+        const int fd = standardOutput ? fileno(standardOutput) : -1;
+        if (fd >= 0) {
+            // Whatever was written through the stream goes first.
+            std::fflush(standardOutput);
+            m_fd = fd;
+            m_ownsFd = false;
+        } else {
+            m_stream = standardOutput;
+        }
+        return isOpen();
+    }
+    m_name = target;
+    // O_NONBLOCK: a named pipe without a reader fails with ENXIO instead of
+    // waiting for one; the writes wait for a slow reader in writeAllOrStop.
+    m_fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK,
+                  0666);
+    if (m_fd < 0) {
+        m_error = errno;
+        return false;
+    }
+    m_ownsFd = true;
+    return true;
+}
+
+void FileTraceSink::event(const std::string &line)
+{
+    if (m_error || !isOpen())
+        return;
+    const std::string text = line + '\n';
+    if (m_stream) {
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), m_stream) != text.size()
+            || std::fflush(m_stream) != 0)
+            fail(errno ? errno : -1);
+        return;
+    }
+    if (const int error = writeAllOrStop(m_fd, text); error != 0)
+        fail(error);
+}
+
+bool FileTraceSink::close()
+{
+    if (m_fd >= 0 && m_ownsFd && ::close(m_fd) != 0 && !m_error && errno != EINTR)
+        fail(errno);
+    m_fd = -1;
+    m_stream = nullptr;
+    return m_error == 0;
+}
+
+void FileTraceSink::fail(int error)
+{
+    m_error = error;
+    if (m_cancel)
+        m_cancel->requestStop();
+}
+
+std::string FileTraceSink::errorText() const
+{
+    if (m_error == ENXIO)
+        return "no program reads it";
+    if (m_error == ECANCELED)
+        return "stopped while waiting for its reader";
+    if (m_error > 0)
+        return std::strerror(m_error);
+    return "write error";
 }
 
 void StreamTraceSink::event(const std::string &line)

@@ -96,9 +96,23 @@ Child::Child(const Lines &args, const Options &options)
     argv.push_back(nullptr);
     std::string port;
     std::vector<char *> envp;
+    // The names options.environment sets or removes.
+    auto overridden = [&options](const char *entry) {
+        for (const std::string &change : options.environment) {
+            const std::string name = change.substr(0, change.find('='));
+            if (std::strncmp(entry, name.c_str(), name.size()) == 0 && entry[name.size()] == '=')
+                return true;
+        }
+        return false;
+    };
     for (char **entry = environ; *entry; ++entry) {
-        if (std::strncmp(*entry, "VEXTREL_PORT=", 13) != 0)
+        if (std::strncmp(*entry, "VEXTREL_PORT=", 13) != 0 && !overridden(*entry))
             envp.push_back(*entry);
+    }
+    std::vector<std::string> changes = options.environment;
+    for (std::string &change : changes) {
+        if (change.find('=') != std::string::npos)
+            envp.push_back(change.data());
     }
     if (options.portVariable) {
         port = std::string("VEXTREL_PORT=") + options.portVariable;
@@ -187,13 +201,15 @@ int Child::wait()
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-CliRun runProcess(const Lines &args, const std::filesystem::path &workingDir)
+CliRun runProcess(const Lines &args, const std::filesystem::path &workingDir,
+                  const Lines &environment)
 {
     TempDir folder;
     Child::Options options;
     options.err = folder / "err";
     options.out = folder / "out";
     options.workingDir = workingDir;
+    options.environment = environment;
     Child child(args, options);
     CliRun run;
     run.status = child.wait();

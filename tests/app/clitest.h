@@ -48,6 +48,8 @@ public:
         std::filesystem::path out = {}; // empty: a pipe, read with readUntil()
         std::filesystem::path workingDir = {}; // empty: the test's own
         const char *portVariable = nullptr;
+        // "NAME=value" sets a variable, a bare "NAME" removes it.
+        Lines environment = {};
     };
 
     Child(const Lines &args, const Options &options);
@@ -68,8 +70,10 @@ private:
 };
 
 // Runs the program to its end as a process (see Child), in workingDir when
-// one is given, and gives what it wrote.
-CliRun runProcess(const Lines &args, const std::filesystem::path &workingDir = {});
+// one is given, with the changes of environment (see Child::Options), and
+// gives what it wrote.
+CliRun runProcess(const Lines &args, const std::filesystem::path &workingDir = {},
+                  const Lines &environment = {});
 
 // Waits until the file holds text; false if the program did not get there.
 // The limit only keeps a broken program from hanging the test.

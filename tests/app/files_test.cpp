@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <sys/stat.h>
@@ -262,10 +263,21 @@ TEST(CliReport, IntoANamedPipeOrADeviceWithoutReplacingIt)
     const std::string expected = runCli({"report", test::defaultSettings().string(), "-"}).out;
     const fs::path pipe = dir / "report-pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    std::string piped;
-    std::thread reader([&] { piped = test::readAll(pipe); });
+    // No reader: refused at once, never a wait in open().
+    const auto unread = runCli({"report", test::defaultSettings().string(), pipe.string()});
+    EXPECT_EQ(unread.status, 1);
+    EXPECT_EQ(unread.err,
+              "vextrel: " + pipe.string()
+                  + ": no program reads it; a named pipe can only be written while one does\n");
+    // A reader there first (the report fits the pipe): written into it.
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     const auto run = runCli({"report", test::defaultSettings().string(), pipe.string()});
-    reader.join();
+    std::string piped;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;)
+        piped.append(buffer, static_cast<std::size_t>(got));
+    ::close(reader);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(piped, expected);

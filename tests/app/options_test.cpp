@@ -4,6 +4,7 @@
 #include "app/cli.h"
 #include "app/clilinkoptions.h"
 #include "app/cliprogress.h"
+#include "clitest.h"
 
 #include "testsupport/files.h"
 
@@ -164,12 +165,74 @@ TEST(OpensMainWindow, WithNoCommandOrOnlyOptions)
     EXPECT_TRUE(cli::opensMainWindow({"-platform", "offscreen"}));
     EXPECT_TRUE(cli::opensMainWindow({"--port=hw"}));
     EXPECT_TRUE(cli::opensMainWindow({"--no-ack-check"}));
-    EXPECT_FALSE(cli::windowAckCheck({"--port=hw", "--no-ack-check"}));
-    EXPECT_TRUE(cli::windowAckCheck({"--port=hw"}));
     EXPECT_FALSE(cli::opensMainWindow({"check", "f"}));
     EXPECT_FALSE(cli::opensMainWindow({"--help"}));
     EXPECT_FALSE(cli::opensMainWindow({"-h"}));
     EXPECT_FALSE(cli::opensMainWindow({"frobnicate"}));
+    EXPECT_FALSE(cli::opensMainWindow({"--version"}));
+    // Unknown options reach windowOptions, which refuses them.
+    EXPECT_TRUE(cli::opensMainWindow({"-v"}));
+}
+
+TEST(WindowOptions, TakeThePortTheTraceAndQtsOwnOptions)
+{
+    const struct
+    {
+        Lines args;
+        const char *port;
+        const char *trace;
+        bool ackCheck = true;
+    } cases[] = {
+        {{}, "sim", ""},
+        {{"--port=ioport"}, "ioport", ""},
+        {{"--port", "hw", "--no-ack-check"}, "hw", "", false},
+        {{"--trace", "out.txt"}, "sim", "out.txt"},
+        {{"--trace=-", "--port=hw"}, "hw", "-"},
+        {{"--port", "hw", "--trace", "t"}, "hw", "t"},
+        {{"-platform", "offscreen", "--trace", "t"}, "sim", "t"},
+        {{"--platform", "xcb", "-display", ":1", "-reverse"}, "sim", ""},
+        {{"-style=fusion", "-stylesheet", "s.qss", "-qwindowgeometry", "600x400"}, "sim", ""},
+        {{"-name", "x", "-title", "y", "-visual", "33", "--sync"}, "sim", ""},
+    };
+    for (const auto &c : cases) {
+        std::string error;
+        const auto options = cli::windowOptions(c.args, nullptr, error);
+        ASSERT_TRUE(options) << testing::PrintToString(c.args) << ": " << error;
+        EXPECT_EQ(options->port, c.port);
+        EXPECT_EQ(options->trace, c.trace);
+        EXPECT_EQ(options->ackCheck, c.ackCheck);
+    }
+}
+
+TEST(WindowOptions, RefuseAnythingElse)
+{
+    const struct
+    {
+        Lines args;
+        const char *error;
+    } cases[] = {
+        {{"-v"}, "unknown option '-v'"},
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--fast"}, "unknown option '--fast'"},
+        {{"--port", "sim", "file.txt"}, "unexpected operand 'file.txt'"},
+        {{"--trace"}, "--trace needs a value"},
+        {{"--trace="}, "--trace needs a file name or -"},
+        {{"-display"}, "-display needs a value"},
+        {{"-\x1B[2J"}, "unknown option '-\\x1B[2J'"},
+    };
+    for (const auto &c : cases) {
+        std::string error;
+        EXPECT_FALSE(cli::windowOptions(c.args, nullptr, error)) << testing::PrintToString(c.args);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(Version, IsTheProjectsOwn)
+{
+    EXPECT_EQ(cli::versionText(), "vextrel " VEXTREL_VERSION "\n");
+    const auto run = test::runCli({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, cli::versionText());
 }
 
 TEST(ParseDecimal, AcceptsOnlyPlainNumbersInRange)
@@ -198,12 +261,15 @@ TEST(UsageText, ListsEveryWayOfStartingTheProgram)
 {
     EXPECT_EQ(cli::usageText(),
               "usage:\n"
-              "  vextrel                        open the main window\n"
+              "  vextrel [--port sim|hw|ioport] [--trace OUT|-] [--no-ack-check]\n"
+              "                                 open the main window\n"
               "  vextrel check FILE             validate a settings file\n"
               "  vextrel report FILE OUT|-      write the settings report of FILE to OUT\n"
               "                                 (- for standard output)\n"
               "  vextrel program FILE [--port sim|hw|ioport] [--trace OUT|-] [--fast] [--show]\n"
-              "          [--no-ack-check]       program every position\n"
+              "          [--force] [--no-ack-check]\n"
+              "                                 program every position\n"
+              "                                 (--force: even what check warns about)\n"
               "  vextrel delay VALUE [--port sim|hw|ioport] [--trace OUT|-] [--fast] [--show]\n"
               "          [--no-ack-check]       send the key delay command (0 to 255)\n"
               "  vextrel release                hand the PS/2 keyboard port back to the system\n"
@@ -211,6 +277,7 @@ TEST(UsageText, ListsEveryWayOfStartingTheProgram)
               "  vextrel legend FILE OUT [--pitch MM] [--page a4|letter]\n"
               "                                 draw the key cap legends of FILE into OUT\n"
               "                                 (.pdf, or .png at 300 dpi)\n"
+              "  vextrel --version              print the version\n"
               "ports (--port, or VEXTREL_PORT):\n"
               "  sim     the emulated keyboard inside the program (the default)\n"
               "  hw      the PS/2 keyboard through the Linux kernel's keyboard port\n"

@@ -168,12 +168,66 @@ TEST(CliProgram, FailsWhenTheKeyboardWouldMisreadAPosition)
     const fs::path file = folder / "empty-entry.txt";
     ASSERT_TRUE(WriteSettingsFile(tables, file));
 
-    const auto run = runCli({"program", file.string(), "--fast"});
+    // Sent only when the user insists: check's warning comes first.
+    const auto run = runCli({"program", file.string(), "--fast", "--force"});
     EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, ": warning: key 5: code slot 2 holds code 150")) << run.err;
     EXPECT_TRUE(contains(run.err, "vextrel: key 5: the keyboard would misread its bytes (byte "))
         << run.err;
     EXPECT_TRUE(contains(run.err, "Keys 1 to 4 were programmed, key 5 misread")) << run.err;
     EXPECT_FALSE(contains(run.err, "Process ok!"));
+}
+
+TEST(CliProgram, RefusesWhatCheckWarnsAboutBeforeAnyByte)
+{
+    // A string naming an empty entry, and a single key whose attribute has none.
+    test::TempDir folder;
+    KeyTables tables = shippedTables();
+    ASSERT_TRUE(tables.MakeCodeKeyTable[150].empty());
+    tables.KeyTable[5].IsString = true;
+    tables.KeyTable[5].Codes = {};
+    tables.KeyTable[5].Codes[1] = 43;
+    tables.KeyTable[5].Codes[2] = 150;
+    tables.KeyTable[9].IsString = false;
+    tables.KeyTable[9].CodeIndex = 150;
+    const fs::path file = folder / "empty-entry.txt";
+    ASSERT_TRUE(WriteSettingsFile(tables, file));
+    const fs::path trace = folder / "trace.txt";
+
+    for (const bool fast : {true, false}) {
+        test::Lines args = {"program", file.string(), "--trace", trace.string(), "--show"};
+        if (fast)
+            args.push_back("--fast");
+        const auto run = runCli(args);
+        EXPECT_EQ(run.status, 1);
+        // The warnings as check gives them, then the refusal; nothing else.
+        const auto check = runCli({"check", file.string()});
+        EXPECT_EQ(check.status, 0);
+        ASSERT_FALSE(check.err.empty());
+        EXPECT_EQ(run.err.rfind(check.err, 0), 0u) << run.err;
+        EXPECT_EQ(run.err.substr(check.err.size()),
+                  "vextrel: " + file.string()
+                      + ": 2 definitions would reach the keyboard as wrong bytes; nothing was "
+                        "sent (correct the file, or program it anyway with --force)\n");
+        EXPECT_EQ(run.out, "");
+        // Not even the trace was opened.
+        EXPECT_FALSE(fs::exists(trace));
+    }
+
+    // With --force every position goes out; the run stops where the keyboard
+    // misreads, as before.
+    const auto forced = runCli({"program", file.string(), "--fast", "--force"});
+    EXPECT_EQ(forced.status, 1);
+    EXPECT_TRUE(contains(forced.err, "key 5: the keyboard would misread")) << forced.err;
+
+    // A file without warnings needs no --force; --force changes nothing then.
+    const auto clean = runCli({"program", test::defaultSettings().string(), "--fast", "--force"});
+    EXPECT_EQ(clean.status, 0) << clean.err;
+    EXPECT_TRUE(contains(clean.err, "Process ok!"));
+    // delay has no such check: --force is a usage error there.
+    const auto delay = runCli({"delay", "30", "--fast", "--force"});
+    EXPECT_EQ(delay.status, 2);
+    EXPECT_TRUE(contains(delay.err, "--force is an option of program only")) << delay.err;
 }
 
 } // namespace

@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase {"EndsInTheKeys", 0, "100", "100 lines", 100},
         BrokenCase {"KeyNumberNotANumber", 1, "x12", "expected a key number", 1},
         BrokenCase {"CodeIndexEmpty", 3, "", "expected a code index", 3},
-        BrokenCase {"AttributeIndexAFraction", 4, "2.5", "expected a attribute index", 4},
+        BrokenCase {"AttributeIndexAFraction", 4, "2.5", "expected an attribute index", 4},
         BrokenCase {"NumberOutside16Bits", 9, "40000", "outside -32768 to 32767", 9},
         // However long: the same message as for any other large number.
         BrokenCase {"NineteenDigits", 1, " 1234567890123456789 ", "outside -32768 to 32767", 1},

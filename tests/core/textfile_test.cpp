@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <set>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -231,20 +234,35 @@ TEST(FileReplacement, NamedPipeIsWrittenIntoWhileItsReaderReads)
     EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
 
+// Waits (bounded) until the pipe read through reader holds at least bytes.
+bool pipeHolds(int reader, int bytes)
+{
+    for (int k = 0; k < 20000; ++k) {
+        int held = 0;
+        if (::ioctl(reader, FIONREAD, &held) == 0 && held >= bytes)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 TEST(FileReplacement, PipeWithoutReaderFailsWithoutEndingTheProgram)
 {
-    // The reader goes away at once: the write meets a broken pipe, which must
-    // come back as a failure, not as SIGPIPE.
+    // The reader goes away once the pipe is full: the write meets a broken
+    // pipe, which must come back as a failure, not as SIGPIPE.
     test::TempDir dir;
     const auto fifo = dir.path() / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const auto oldHandler = std::signal(SIGPIPE, SIG_DFL);
-    std::thread reader([&] {
-        const int fd = ::open(fifo.c_str(), O_RDONLY);
-        ::close(fd);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int capacity = ::fcntl(reader, F_GETPIPE_SZ);
+    std::thread goAway([&] {
+        pipeHolds(reader, capacity);
+        ::close(reader);
     });
     const Status status = writeFileAtomically(fifo, std::string(1 << 20, 'x'));
-    reader.join();
+    goAway.join();
     sigset_t pending;
     sigpending(&pending);
     const bool signalLeft = sigismember(&pending, SIGPIPE) == 1;
@@ -253,6 +271,131 @@ TEST(FileReplacement, PipeWithoutReaderFailsWithoutEndingTheProgram)
     EXPECT_FALSE(status);
     EXPECT_NE(status.describe().find("Broken pipe"), std::string::npos) << status.describe();
     EXPECT_FALSE(signalLeft);
+}
+
+TEST(FileReplacement, NamedPipeNobodyReadsIsRefusedAtOnce)
+{
+    // Opening it for writing would wait for a reader for ever.
+    test::TempDir dir;
+    const auto fifo = dir.path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Status status = writeFileAtomically(fifo, "bytes\n");
+    EXPECT_FALSE(status);
+    EXPECT_EQ(status.describe(),
+              fifo.string()
+                  + ": no program reads it; a named pipe can only be written while one does");
+    EXPECT_TRUE(S_ISFIFO(statOf(fifo).st_mode));
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+std::atomic<bool> g_stopAsked {false};
+
+TEST(FileReplacement, AStopRequestEndsTheWaitForAReaderThatTakesNothing)
+{
+    test::TempDir dir;
+    const auto fifo = dir.path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int capacity = ::fcntl(reader, F_GETPIPE_SZ);
+    g_stopAsked = false;
+    const IoStopCheck previous = setIoStopCheck([] { return g_stopAsked.load(); });
+    // The request comes once the writer has filled the pipe and waits.
+    std::thread asker([&] {
+        pipeHolds(reader, capacity);
+        g_stopAsked = true;
+    });
+    const Status status = writeFileAtomically(fifo, std::string(1 << 20, 'x'));
+    asker.join();
+    setIoStopCheck(previous);
+    ::close(reader);
+
+    EXPECT_FALSE(status);
+    EXPECT_EQ(status.describe(),
+              fifo.string()
+                  + ": not written: stopped while waiting for the reader to take the bytes");
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+// A stop signal whose default would end the program, raised while the
+// temporary file exists: the program still ends by it, the temporary file is
+// gone and the old file is as it was.
+class TemporaryFileUnderASignal : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(TemporaryFileUnderASignal, IsRemovedBeforeTheProgramEnds)
+{
+    const int signalNumber = GetParam();
+    test::TempDir dir;
+    const auto file = dir.write("settings.txt", "old contents");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit noCore {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(signalNumber, SIG_DFL);
+        FileReplacement replacement(file);
+        if (!replacement.open() || !replacement.write(std::string(100000, 'n')))
+            ::_exit(3);
+        if (!fs::exists(replacement.temporaryPath()))
+            ::_exit(4);
+        ::raise(signalNumber);
+        ::_exit(5); // not reached: the signal ends the program
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child status " << status;
+    EXPECT_EQ(WTERMSIG(status), signalNumber);
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+    EXPECT_EQ(test::readAll(file), "old contents");
+}
+
+INSTANTIATE_TEST_SUITE_P(StopSignals, TemporaryFileUnderASignal,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT));
+
+TEST(FileReplacement, SignalsComeBackAsTheyWereAfterTheReplacement)
+{
+    test::TempDir dir;
+    const auto file = dir.path() / "out.txt";
+    const auto defaultAction = [](int signalNumber) {
+        struct sigaction now = {};
+        ::sigaction(signalNumber, nullptr, &now);
+        return now.sa_handler == SIG_DFL;
+    };
+    const auto oldInt = std::signal(SIGINT, SIG_DFL);
+    const auto oldTerm = std::signal(SIGTERM, SIG_IGN);
+    {
+        FileReplacement replacement(file);
+        ASSERT_TRUE(replacement.open());
+        EXPECT_FALSE(defaultAction(SIGINT)); // would remove the temporary file
+        EXPECT_EQ(std::signal(SIGTERM, SIG_IGN), SIG_IGN); // ignored stays ignored
+        ASSERT_TRUE(replacement.write("new"));
+        ASSERT_TRUE(replacement.commit());
+        EXPECT_TRUE(defaultAction(SIGINT));
+    }
+    {
+        FileReplacement cancelled(file);
+        ASSERT_TRUE(cancelled.open());
+        cancelled.cancel();
+        EXPECT_TRUE(defaultAction(SIGINT));
+    }
+    std::signal(SIGINT, oldInt);
+    std::signal(SIGTERM, oldTerm);
+    EXPECT_EQ(test::readAll(file), "new");
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+TEST(FileReplacement, AFolderNamedWithATrailingSlashIsAFolder)
+{
+    test::TempDir dir;
+    fs::create_directory(dir.path() / "sub");
+    const Status status = writeFileAtomically((dir.path() / "sub").string() + "/", "x");
+    EXPECT_FALSE(status);
+    EXPECT_NE(status.describe().find("is a folder, not a file"), std::string::npos)
+        << status.describe();
+    const Status missing = writeFileAtomically((dir.path() / "none").string() + "/", "x");
+    EXPECT_NE(missing.describe().find("no file name given"), std::string::npos)
+        << missing.describe();
 }
 
 TEST(FileReplacement, ReadOnlyFileIsRefusedAndUntouchedEvenInAWritableFolder)

@@ -53,7 +53,23 @@ QMessageBox::StandardButton ScriptedDialogs::question(QWidget *, const QString &
                                                       QMessageBox::StandardButton defaultButton,
                                                       QMessageBox::StandardButton escapeButton)
 {
-    DialogCall call {DialogCall::Question, title, text, buttons};
+    return ask(DialogCall::Question, title, text, buttons, defaultButton, escapeButton);
+}
+
+QMessageBox::StandardButton ScriptedDialogs::warningQuestion(
+    QWidget *, const QString &title, const QString &text, QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton escapeButton)
+{
+    return ask(DialogCall::Warning, title, text, buttons, defaultButton, escapeButton);
+}
+
+QMessageBox::StandardButton ScriptedDialogs::ask(DialogCall::Kind kind, const QString &title,
+                                                 const QString &text,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton defaultButton,
+                                                 QMessageBox::StandardButton escapeButton)
+{
+    DialogCall call {kind, title, text, buttons};
     call.defaultButton = defaultButton;
     call.escapeButton = escapeButton;
     const qsizetype index = calls.size();

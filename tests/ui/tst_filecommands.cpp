@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace vextrel;
 using namespace vextrel::test;
 
@@ -48,6 +50,7 @@ private slots:
     void cancelledDialogDoesNothing();
     void failedWriteIsReported_data();
     void failedWriteIsReported();
+    void savingOntoAPipeNobodyReadsFailsAtOnce();
 
     void readFileLoadsAndKeepsSavedFlag();
     void readBrokenFile_data();
@@ -189,6 +192,39 @@ void TestFileCommands::failedWriteIsReported()
     QVERIFY(!window.SettingsSaved);
     QCOMPARE(rig.dialogs.count(DialogCall::OpenDocument), 0);
     QCOMPARE(rig.dialogs.count(DialogCall::Information), 0);
+}
+
+// Such a save used to wait in open() for ever: the window froze, and the
+// edits were lost when the user killed it.
+void TestFileCommands::savingOntoAPipeNobodyReadsFailsAtOnce()
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    window.show();
+    rig.dialogs.fileNames = {pipe};
+    rig.dialogs.answers = {QMessageBox::Yes}; // it exists: overwrite it
+    QCOMPARE(window.writeFile(), Form7::FileOutcome::Failed);
+    const QStringList errors = rig.dialogs.textsOf(DialogCall::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].contains(QStringLiteral("pipe: no program reads it")),
+             qPrintable(errors[0]));
+    QVERIFY(!window.SettingsSaved);
+
+    // On closing: the save fails the same way and the window stays open.
+    rig.dialogs.fileNames = {pipe};
+    rig.dialogs.answers = {QMessageBox::Yes, QMessageBox::Yes};
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());
+    QCOMPARE(rig.dialogs.textsOf(DialogCall::Error).size(), 2);
+    QCOMPARE(rig.dialogs.unexpected(), 0);
+    struct stat info
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(pipe).constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode)); // still the pipe, never replaced
 }
 
 void TestFileCommands::readFileLoadsAndKeepsSavedFlag()

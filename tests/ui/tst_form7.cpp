@@ -661,8 +661,10 @@ void TestForm7::closingAsks_data()
     const ScriptedAnswer closeBox = ScriptedAnswer::closeBox();
     QTest::newRow("No closes without saving") << A {no} << "-" << false << true << false << 0;
     QTest::newRow("Yes saves then closes") << A {yes} << "new.txt" << false << true << true << 0;
-    QTest::newRow("Yes then cancelled dialog closes anyway")
-        << A {yes} << "" << false << true << false << 0;
+    // Only a file written lets the window go: the edits are not lost to a
+    // change of mind in the file dialog.
+    QTest::newRow("Yes then cancelled dialog keeps the window")
+        << A {yes} << "" << false << false << false << 0;
     QTest::newRow("Yes, overwrite Yes, closes")
         << A {yes, yes} << "old.txt" << true << true << true << 0;
     QTest::newRow("Yes, overwrite declined keeps the window")

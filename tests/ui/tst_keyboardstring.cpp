@@ -17,8 +17,10 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -152,6 +154,8 @@ private slots:
     void releaseWithItsFlagClearDoesNothing();
     void caretAfterAppendAndBack();
     void tokenBoxIsReadOnly();
+    void theOpeningDoubleClicksSecondClickIsDropped_data();
+    void theOpeningDoubleClicksSecondClickIsDropped();
 
     void everyWayOfClosingKeepsOrRestoresTheCodes_data();
     void everyWayOfClosingKeepsOrRestoresTheCodes();
@@ -546,6 +550,68 @@ void TestKeyBoardString::tokenBoxIsReadOnly()
     QTest::keyClick(rtb1, Qt::Key_Left, Qt::ShiftModifier);
     QTest::keyClick(rtb1, Qt::Key_Left, Qt::ShiftModifier);
     QCOMPARE(rtb1->textCursor().selectedText(), QStringLiteral("s "));
+}
+
+namespace {
+
+// A pointer event on the middle of widget at time (ms), as the platform
+// delivers it (through the application's event filters).
+void pointerAt(QWidget *widget, QEvent::Type type, quint64 time)
+{
+    const QPointF centre = QRectF(widget->rect()).center();
+    const Qt::MouseButtons held
+        = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, centre, widget->mapToGlobal(centre), Qt::LeftButton, held,
+                      Qt::NoModifier);
+    event.setTimestamp(time);
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+void TestKeyBoardString::theOpeningDoubleClicksSecondClickIsDropped_data()
+{
+    QTest::addColumn<int>("after"); // ms from the press that opened the editor
+    QTest::addColumn<bool>("doubleClickEvent"); // the platform also sends MouseButtonDblClick
+    QTest::addColumn<bool>("dropped");
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    QTest::newRow("second click of a double click") << interval / 2 << true << true;
+    QTest::newRow("quick press without a double-click event") << 1 << false << true;
+    QTest::newRow("a press after the double-click interval") << interval << false << false;
+    QTest::newRow("a later double click of its own") << interval + 500 << true << false;
+}
+
+// A double click on the popup item opens the editor under the pointer; its
+// second click must not land on a key (a "," added to the string).
+void TestKeyBoardString::theOpeningDoubleClicksSecondClickIsDropped()
+{
+    QFETCH(int, after);
+    QFETCH(bool, doubleClickEvent);
+    QFETCH(bool, dropped);
+    Rig rig(shipped());
+    KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
+    QWidget popupItem;
+    static quint64 clock = 1000000;
+    clock += 100000;
+    const quint64 opened = clock;
+    pointerAt(&popupItem, QEvent::MouseButtonPress, opened);
+    pointerAt(&popupItem, QEvent::MouseButtonRelease, opened + 20);
+    QVERIFY(editor.openFor(9));
+
+    QWidget *key = editor.keyboard()->Command1(43);
+    const quint64 second = opened + quint64(after);
+    pointerAt(key, QEvent::MouseButtonPress, second);
+    if (doubleClickEvent)
+        pointerAt(key, QEvent::MouseButtonDblClick, second);
+    pointerAt(key, QEvent::MouseButtonRelease, second + 10);
+    QCOMPARE(editor.NextSlot(), dropped ? 1 : 2);
+
+    // Only that one click: the next one counts, whatever its time.
+    pointerAt(key, QEvent::MouseButtonPress, second + 30);
+    pointerAt(key, QEvent::MouseButtonRelease, second + 40);
+    QCOMPARE(editor.NextSlot(), dropped ? 2 : 3);
+    QCOMPARE(rig.tables.KeyTable[9].Codes[1], std::int16_t(43));
+    QCOMPARE(rig.dialogs.calls.size(), 0);
 }
 
 void TestKeyBoardString::everyWayOfClosingKeepsOrRestoresTheCodes_data()

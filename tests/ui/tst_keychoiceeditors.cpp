@@ -28,6 +28,28 @@ using namespace vextrel::test;
 
 namespace {
 
+// How a modifier button's caption is drawn, inside its two-pixel bevel: dark
+// pixels of a black caption, white ones of an engraved (disabled) one.
+struct CaptionInk
+{
+    int dark = 0;
+    int white = 0;
+};
+
+CaptionInk captionInk(QWidget *button)
+{
+    const QImage image = button->grab().toImage();
+    CaptionInk ink;
+    for (int y = 3; y < image.height() - 3; ++y) {
+        for (int x = 3; x < image.width() - 3; ++x) {
+            const int grey = qGray(image.pixel(x, y));
+            ink.dark += grey < 100;
+            ink.white += grey > 250;
+        }
+    }
+    return ink;
+}
+
 enum class Kind { Single, Lock };
 
 std::unique_ptr<KeyChoiceEditor> makeEditor(Kind kind, Rig &rig)
@@ -861,10 +883,19 @@ void TestKeyChoiceEditors::lockIsOffDuringAWholeRun()
     act(editor, QStringLiteral("shiftL"));
     act(editor, QStringLiteral("k43"));
 
+    // Off during the run, the six modifiers also look it, as the keys do:
+    // their captions are engraved, never black.
     std::optional<ProgramAllScope> run(std::in_place, rig.tables);
     editor.runStateChanged();
     QVERIFY(editor.runInProgress());
     QVERIFY(!editor.keyboard()->isEnabled());
+    for (int k = 0; k < ModifierCount; ++k) {
+        LatchButton *modifier = editor.keyboard()->modifierButton(static_cast<Modifier>(k));
+        QVERIFY(!modifier->isEnabled());
+        const CaptionInk ink = captionInk(modifier);
+        QCOMPARE(ink.dark, 0);
+        QVERIFY2(ink.white > 0, qPrintable(modifier->objectName()));
+    }
     QVERIFY(!command(editor, "Command2")->isEnabled());
     QVERIFY(!command(editor, "Command3")->isEnabled());
     QVERIFY(command(editor, "Command4")->isEnabled());
@@ -879,6 +910,9 @@ void TestKeyChoiceEditors::lockIsOffDuringAWholeRun()
     run.reset();
     editor.runStateChanged();
     QVERIFY(editor.keyboard()->isEnabled());
+    const CaptionInk shiftL = captionInk(editor.keyboard()->modifierButton(Modifier::ShiftL));
+    QVERIFY(shiftL.dark > 0);
+    QCOMPARE(shiftL.white, 0);
     QVERIFY(editor.keyboard()->modifierButton(Modifier::ShiftL)->isChecked());
     QVERIFY(!editor.keyboard()->modifierButton(Modifier::ShiftR)->isEnabled());
     QVERIFY(!editor.keyboard()->Command1(55)->isEnabled());

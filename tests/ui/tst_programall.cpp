@@ -25,6 +25,8 @@
 using namespace vextrel;
 using namespace vextrel::test;
 
+Q_DECLARE_METATYPE(vextrel::test::ScriptedAnswer)
+
 namespace {
 
 // The controls that must not start anything while the keyboard is programmed.
@@ -247,9 +249,12 @@ void TestProgramAll::closingIsRefusedDuringTheRun()
     QVERIFY(attempts >= 18);
     QCOMPARE(refused, attempts);
     QVERIFY(window.isVisible());
-    // Nothing was asked: the refusal is silent.
+    // Nothing was asked; the status line says why the window stays.
     QCOMPARE(rig.dialogs.calls.size(), 1);
     QCOMPARE(rig.dialogs.calls[0].text, QStringLiteral("Process ok!"));
+    QCOMPARE(window.statusBar()->currentMessage(),
+             QStringLiteral("Programming the keyboard; the window can close when Program All "
+                            "has finished."));
 
     // Afterwards the window closes as usual.
     rig.dialogs.answers = {QMessageBox::No};
@@ -334,10 +339,20 @@ void TestProgramAll::emptyEntriesAreShownBeforeTheRun_data()
     QTest::addColumn<int>("keys"); // keys 1..keys name an empty code entry
     QTest::addColumn<int>("linesShown");
     QTest::addColumn<QString>("lastLine");
-    QTest::newRow("two") << 2 << 2
-                         << "key 2: code index 150 names an empty entry in makecodekey.txt; it "
-                            "goes out as 0x00";
-    QTest::newRow("twelve") << 12 << 11 << "and 2 more";
+    QTest::addColumn<ScriptedAnswer>("answer");
+    QTest::addColumn<bool>("runs");
+    const QString second = QStringLiteral(
+        "key 2: code index 150 names an empty entry in makecodekey.txt; it goes out as 0x00");
+    QTest::newRow("two, OK runs") << 2 << 2 << second << ScriptedAnswer(QMessageBox::Ok) << true;
+    QTest::newRow("twelve, OK runs")
+        << 12 << 11 << "and 2 more" << ScriptedAnswer(QMessageBox::Ok) << true;
+    // Bytes known to be wrong go out only on an explicit OK.
+    QTest::newRow("two, Cancel sends nothing")
+        << 2 << 2 << second << ScriptedAnswer(QMessageBox::Cancel) << false;
+    QTest::newRow("two, Esc sends nothing")
+        << 2 << 2 << second << ScriptedAnswer::escape() << false;
+    QTest::newRow("two, close box sends nothing")
+        << 2 << 2 << second << ScriptedAnswer::closeBox() << false;
 }
 
 void TestProgramAll::emptyEntriesAreShownBeforeTheRun()
@@ -345,12 +360,15 @@ void TestProgramAll::emptyEntriesAreShownBeforeTheRun()
     QFETCH(int, keys);
     QFETCH(int, linesShown);
     QFETCH(QString, lastLine);
+    QFETCH(ScriptedAnswer, answer);
+    QFETCH(bool, runs);
     Rig rig(m_shipped->tables);
     for (int p = 1; p <= keys; ++p) {
         rig.tables.KeyTable[p].IsString = false;
         rig.tables.KeyTable[p].CodeIndex = 150;
     }
     Form7 &window = rig.window();
+    rig.dialogs.answers = {answer};
     std::size_t bytesAtWarning = 1;
     bool runningAtWarning = true;
     rig.dialogs.onCall = [&](const DialogCall &call) {
@@ -360,28 +378,44 @@ void TestProgramAll::emptyEntriesAreShownBeforeTheRun()
         }
     };
 
-    window.programAll();
+    QCOMPARE(window.programAll(), runs);
 
-    // One warning, before anything is sent, listing the problems.
+    // One warning, before anything is sent, listing the problems; Cancel is
+    // what Enter and Esc choose.
     QVERIFY(rig.dialogs.calls.size() >= 1);
+    QCOMPARE(rig.dialogs.unexpected(), 0);
     const DialogCall warning = rig.dialogs.calls[0];
     QCOMPARE(warning.kind, DialogCall::Warning);
     QCOMPARE(rig.dialogs.count(DialogCall::Warning), 1);
     QCOMPARE(warning.title, QStringLiteral("VEXTREL  VER1.2"));
+    QCOMPARE(warning.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(warning.defaultButton, QMessageBox::Cancel);
+    QCOMPARE(warning.escapeButton, QMessageBox::Cancel);
     QCOMPARE(bytesAtWarning, std::size_t(0));
     QVERIFY(!runningAtWarning);
     const QStringList lines = warning.text.split('\n');
-    QCOMPARE(lines.size(), 2 + linesShown); // a heading and a blank line first
+    // A heading and a blank line first; a blank line and the choice last.
+    QCOMPARE(lines.size(), 2 + linesShown + 2);
     QCOMPARE(lines[2],
              QStringLiteral("key 1: code index 150 names an empty entry in makecodekey.txt; it "
                             "goes out as 0x00"));
-    QCOMPARE(lines.last(), lastLine);
+    QCOMPARE(lines[lines.size() - 3], lastLine);
+    QCOMPARE(lines.last(),
+             QStringLiteral("OK programs the keyboard anyway; Cancel sends nothing."));
 
-    // Then the run goes on over every position.
     const auto bytes = rig.trace.dataBytes();
-    QCOMPARE(std::count(bytes.begin(), bytes.end(), std::uint8_t(0xF4)),
-             std::ptrdiff_t(KeyCount + LockCount));
-    QCOMPARE(rig.dialogs.calls.size(), 2);
+    if (runs) {
+        // Then the run goes on over every position.
+        QCOMPARE(std::count(bytes.begin(), bytes.end(), std::uint8_t(0xF4)),
+                 std::ptrdiff_t(KeyCount + LockCount));
+        QCOMPARE(rig.dialogs.calls.size(), 2);
+    } else {
+        // Not a byte, not a wait, no other box; the window works as before.
+        QVERIFY(rig.trace.lines.empty());
+        QCOMPARE(rig.dialogs.calls.size(), 1);
+        QVERIFY(window.findChild<QAction *>("ProgramAll")->isEnabled());
+        QVERIFY(window.Command2(1)->isEnabled());
+    }
     QVERIFY(!ProgramAllScope::running(rig.tables));
 }
 

@@ -7,10 +7,13 @@
 #include "ui/common/twips.h"
 #include "ui/main/userdialogs.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QStyleHints>
 #include <QToolButton>
 
 namespace vextrel {
@@ -19,6 +22,44 @@ namespace {
 
 constexpr int ButtonWidth = 735;
 constexpr int ButtonHeight = 615;
+
+bool isPress(const QEvent *event)
+{
+    return event->type() == QEvent::MouseButtonPress
+        || event->type() == QEvent::MouseButtonDblClick;
+}
+
+// The time of the last pointer press anywhere in the program, read when an
+// editor opens. One for the whole program, watching from the first editor on.
+class LastPress : public QObject
+{
+public:
+    static LastPress &instance()
+    {
+        // Owned by the application; a program that makes a new application
+        // gets a new clock.
+        static QPointer<LastPress> clock;
+        if (!clock) {
+            clock = new LastPress;
+            clock->setParent(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(clock);
+        }
+        return *clock;
+    }
+    std::optional<quint64> time() const { return m_time; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // Only pressed events, never synthesised ones from touch, count.
+        if (isPress(event))
+            m_time = static_cast<QMouseEvent *>(event)->timestamp();
+        return false;
+    }
+
+private:
+    std::optional<quint64> m_time;
+};
 
 } // namespace
 
@@ -57,6 +98,7 @@ EditorWindow::EditorWindow(KeyTables &tables, KeyboardLink &link, UserDialogs &d
     m_frame1->setObjectName(QStringLiteral("Frame1"));
     const QRect &place = window.frame;
     m_frame1->setGeometry(twipsRect(place.x(), place.y(), place.width(), place.height()));
+    LastPress::instance();
 }
 
 EditorWindow::~EditorWindow() = default;
@@ -151,6 +193,13 @@ void EditorWindow::showEvent(QShowEvent *event)
 void EditorWindow::prepare()
 {
     m_prepared = true;
+    m_pressBeforeOpening = LastPress::instance().time();
+    m_droppingClick = false;
+    if (!m_watchingFirstPress) {
+        m_watchingFirstPress = true;
+        // Ahead of the clock's filter, which was installed earlier.
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     m_stored = false;
     CenterForm(this);
     m_keyboard->prepare();
@@ -219,6 +268,42 @@ void EditorWindow::updateControls()
         button->setEnabled(!blocked);
     if (m_cancelButton)
         m_cancelButton->setEnabled(!m_sending);
+}
+
+bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    if (!m_watchingFirstPress || (!isPress(event) && !release) || !watched->isWidgetType())
+        return QDialog::eventFilter(watched, event);
+    auto *widget = static_cast<QWidget *>(watched);
+    if (widget != this && !isAncestorOf(widget))
+        return QDialog::eventFilter(watched, event);
+    if (m_droppingClick) {
+        // The double-click event after the dropped press goes too; the
+        // release ends the click and the watch.
+        if (release)
+            stopWatching();
+        return true;
+    }
+    if (release)
+        return QDialog::eventFilter(watched, event);
+    const quint64 time = static_cast<QMouseEvent *>(event)->timestamp();
+    const auto interval
+        = static_cast<quint64>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    if (m_pressBeforeOpening && time >= *m_pressBeforeOpening
+        && time - *m_pressBeforeOpening < interval) {
+        m_droppingClick = true;
+        return true;
+    }
+    stopWatching();
+    return QDialog::eventFilter(watched, event);
+}
+
+void EditorWindow::stopWatching()
+{
+    m_watchingFirstPress = false;
+    m_droppingClick = false;
+    QCoreApplication::instance()->removeEventFilter(this);
 }
 
 void EditorWindow::closeEvent(QCloseEvent *event)

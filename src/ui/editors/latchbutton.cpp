@@ -45,7 +45,9 @@ void LatchButton::setLatchState(int state)
 }
 
 // The same grey face in every state; a two-pixel bevel shows whether the
-// button is up or latched down, the caption whether it can be used.
+// button is up or latched down, the caption whether it can be used (black,
+// or engraved grey when off, with the keys, while Set sends or a whole run
+// is under way).
 void LatchButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -73,9 +75,18 @@ void LatchButton::paintEvent(QPaintEvent *)
     if (down)
         textArea.translate(1, 1);
     painter.setFont(font());
-    painter.setPen(
-        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    painter.drawText(textArea, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    const int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+    if (isEnabled()) {
+        painter.setPen(palette().color(QPalette::Active, QPalette::ButtonText));
+    } else {
+        // Engraved, as a disabled caption of this grey kind of button is
+        // drawn: grey on a white shadow. Grey alone on the grey face looked
+        // much like an enabled button while the keys around it were off.
+        painter.setPen(Light);
+        painter.drawText(textArea.translated(1, 1), flags, text());
+        painter.setPen(palette().color(QPalette::Disabled, QPalette::ButtonText));
+    }
+    painter.drawText(textArea, flags, text());
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);

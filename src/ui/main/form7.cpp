@@ -430,8 +430,11 @@ void Form7::setRunControlsEnabled(bool enabled)
 void Form7::closeEvent(QCloseEvent *event)
 {
     // No closing while the keyboard is being programmed; the run is not
-    // interrupted and nothing is shown.
+    // interrupted, and the status line says why the window stays.
     if (ProgramAllScope::running(m_tables)) {
+        statusBar()->showMessage(
+            tr("Programming the keyboard; the window can close when Program All has finished."),
+            5000);
         event->ignore();
         return;
     }
@@ -450,12 +453,9 @@ void Form7::closeEvent(QCloseEvent *event)
             this, programTitle(), QStringLiteral("Want to save setting to file?"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, UserDialogs::EscapeDismisses);
         if (answer == QMessageBox::Yes) {
-            switch (writeFile()) {
-            case FileOutcome::Done:
-            case FileOutcome::Cancelled: // the user gave up saving: close as asked
-                break;
-            case FileOutcome::Declined: // wanted to save but did not: keep the work
-            case FileOutcome::Failed: // the user has been told; keep the work
+            // Only a file written lets the window go: a cancelled file dialog,
+            // a declined overwrite or a failed write keeps the work open.
+            if (writeFile() != FileOutcome::Done) {
                 event->ignore();
                 return;
             }

@@ -32,13 +32,19 @@ bool Form7::programAll()
                              "Program All can start when it has finished."));
         return false;
     }
-    // Definitions the keyboard would not receive as meant: said once, then
-    // the run goes on.
-    if (const auto warnings = checkIndices(m_tables); !warnings.empty())
-        m_dialogs.warning(
+    // Definitions the keyboard would not receive as meant: said before any
+    // byte, and the run starts only on OK. Cancel is the default (Enter) and
+    // Esc's choice: bytes known to be wrong go out only when asked for.
+    if (const auto warnings = checkIndices(m_tables); !warnings.empty()) {
+        const auto answer = m_dialogs.warningQuestion(
             this, programTitle(),
-            tr("Some definitions will not reach the keyboard as they are meant:\n\n%1")
-                .arg(latin1Text(listWarnings(warnings, 10))));
+            tr("Some definitions will not reach the keyboard as they are meant:\n\n%1\n\n"
+               "OK programs the keyboard anyway; Cancel sends nothing.")
+                .arg(latin1Text(listWarnings(warnings, 10))),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer != QMessageBox::Ok)
+            return false;
+    }
 
     bool done = false;
     {

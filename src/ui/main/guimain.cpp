@@ -7,6 +7,7 @@
 #include "link/cancellation.h"
 #include "link/emulatedkeyboard.h"
 #include "link/keyboardlink.h"
+#include "link/trace.h"
 #include "ui/common/centerform.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
@@ -19,9 +20,64 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace vextrel {
+
+namespace {
+
+// The platform the window will use, when the command line or the
+// environment names one.
+bool platformChosen(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return true;
+    }
+    const char *variable = std::getenv("QT_QPA_PLATFORM");
+    return variable && *variable;
+}
+
+bool variableSet(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value && *value;
+}
+
+// Qt ends the program with abort() (exit status 134) when its platform cannot
+// start, typically "could not connect to display". While QApplication is
+// being made that is a display the program cannot use: said in one line, and
+// the program ends as for any other thing the user has to set right.
+QtMessageHandler g_previousHandler = nullptr;
+QByteArray g_lastWarning; // what the platform said before it gave up
+
+void startupMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtFatalMsg) {
+        g_lastWarning = message.toLocal8Bit();
+        if (g_previousHandler)
+            g_previousHandler(type, context, message);
+        return;
+    }
+    // The fatal message itself only says that no platform could start and
+    // lists Qt's platforms; the warning before it names the display.
+    QByteArray reason = g_lastWarning;
+    if (reason.isEmpty()) {
+        reason = message.toLocal8Bit();
+        reason = reason.left(reason.indexOf('\n'));
+    }
+    std::fprintf(stderr,
+                 "vextrel: no display to open the window on (%s); the commands work without one, "
+                 "see vextrel --help\n",
+                 reason.constData());
+    std::fflush(stderr);
+    std::_Exit(ExitUserError);
+}
+
+} // namespace
 
 CloseOnStopRequest::CloseOnStopRequest(Cancellation &cancel, KeyboardLink &link, Form7 &window,
                                        int intervalMs)
@@ -77,7 +133,25 @@ void offerLeftoverRelease(QWidget *parent, PortAccess &port, UserDialogs &dialog
 int runGuiWith(int argc, char **argv, const GuiOptions &options,
                const std::function<void(Form7 &)> &whenShown)
 {
+    if (!platformChosen(argc, argv) && !variableSet("DISPLAY") && !variableSet("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr,
+                     "vextrel: no display to open the window on (neither DISPLAY nor "
+                     "WAYLAND_DISPLAY is set); the commands work without one, see vextrel "
+                     "--help\n");
+        return ExitUserError;
+    }
+    // The window's trace never stops a command: when it breaks, the lines
+    // end there and the program says so on standard error as it ends.
+    FileTraceSink trace;
+    if (!options.trace.empty() && !trace.open(options.trace, stdout)) {
+        std::fprintf(stderr, "vextrel: cannot write the trace to %s: %s\n",
+                     printableBytes(options.trace).c_str(), trace.errorText().c_str());
+        return ExitUserError;
+    }
+
+    g_previousHandler = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
+    qInstallMessageHandler(g_previousHandler);
     QApplication::setApplicationName(QStringLiteral("vextrel"));
     // Ties the window to the desktop entry (its icon and name under Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vextrel.vextrel"));
@@ -110,6 +184,10 @@ int runGuiWith(int argc, char **argv, const GuiOptions &options,
     }
 
     KeyboardLink link(*port);
+    link.setTrace(trace.isOpen() ? &trace : nullptr);
+    // A lost display ends the program with exit() inside a paced wait; the
+    // sequence under way still goes out whole first.
+    finishSequencesOnExit();
     link.setCancellation(&cancel);
     link.setAcknowledgeCheck(options.ackCheck);
     link.setWaitStrategy(makeEventLoopWait(&cancel));
@@ -130,7 +208,11 @@ int runGuiWith(int argc, char **argv, const GuiOptions &options,
         0, &window, [&window, &port, &dialogs] { offerLeftoverRelease(&window, *port, dialogs); });
     if (whenShown)
         QTimer::singleShot(0, &window, [&window, &whenShown] { whenShown(window); });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    if (!trace.close())
+        std::fprintf(stderr, "vextrel: the trace could not be written completely to %s (%s)\n",
+                     printableBytes(trace.name()).c_str(), trace.errorText().c_str());
+    return status;
 }
 
 int runGui(int argc, char **argv, const GuiOptions &options)

@@ -26,9 +26,9 @@ void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, cons
 class QuestionBox : public QMessageBox
 {
 public:
-    QuestionBox(const QString &title, const QString &text, StandardButtons buttons,
+    QuestionBox(Icon icon, const QString &title, const QString &text, StandardButtons buttons,
                 StandardButton escapeButton, QWidget *parent)
-        : QMessageBox(Question, title, text, buttons, parent)
+        : QMessageBox(icon, title, text, buttons, parent)
         , m_dismissable(escapeButton == UserDialogs::EscapeDismisses
                         || !buttons.testFlag(escapeButton))
     {
@@ -58,6 +58,18 @@ private:
     const bool m_dismissable;
 };
 
+QMessageBox::StandardButton ask(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                                const QString &text, QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton,
+                                QMessageBox::StandardButton escapeButton)
+{
+    QuestionBox box(icon, title, text, buttons, escapeButton, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    // A standard button ends exec() with its own value, a rejected box with 0.
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
 } // namespace
 
 QMessageBox::StandardButton QtUserDialogs::question(QWidget *parent, const QString &title,
@@ -66,11 +78,16 @@ QMessageBox::StandardButton QtUserDialogs::question(QWidget *parent, const QStri
                                                     QMessageBox::StandardButton defaultButton,
                                                     QMessageBox::StandardButton escapeButton)
 {
-    QuestionBox box(title, text, buttons, escapeButton, parent);
-    if (defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(defaultButton);
-    // A standard button ends exec() with its own value, a rejected box with 0.
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    return ask(QMessageBox::Question, parent, title, text, buttons, defaultButton, escapeButton);
+}
+
+QMessageBox::StandardButton
+QtUserDialogs::warningQuestion(QWidget *parent, const QString &title, const QString &text,
+                               QMessageBox::StandardButtons buttons,
+                               QMessageBox::StandardButton defaultButton,
+                               QMessageBox::StandardButton escapeButton)
+{
+    return ask(QMessageBox::Warning, parent, title, text, buttons, defaultButton, escapeButton);
 }
 
 void QtUserDialogs::information(QWidget *parent, const QString &title, const QString &text)

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace vextrel {
 
 class Cancellation;
+struct SettingsWarning;
 
 namespace cli {
 
@@ -38,8 +40,28 @@ struct Context
 Context processContext();
 
 // True when args (without the program name) open the main window: none at
-// all, or options only (Qt's own, or --port) other than --help and -h.
+// all, or a first word that is an option other than --help, -h and
+// --version. windowOptions() then reads (and may refuse) them.
 bool opensMainWindow(const std::vector<std::string> &args);
+
+// "vextrel 1.2" and a line end: what --version prints.
+std::string versionText();
+
+// What the main window's command line chose.
+struct WindowOptions
+{
+    std::string port; // as windowPort() gives it
+    std::string trace; // empty: none; "-": standard output
+    bool ackCheck = true; // false with --no-ack-check
+};
+
+// Reads the main window's command line: --port NAME and --trace OUT (each
+// also as --name=value), --no-ack-check, and the options Qt itself takes (-platform NAME,
+// -display NAME, -style NAME, -reverse, ...; with one dash or two). Any other
+// word is a usage error: gives nothing and sets error ("unknown option
+// '-v'"). Decided before any Qt object exists.
+std::optional<WindowOptions> windowOptions(const std::vector<std::string> &args,
+                                           const char *portFromEnvironment, std::string &error);
 
 // Runs the command args name (check, report, program, delay, legend, help)
 // and gives its exit status; anything else is a usage error.
@@ -61,6 +83,15 @@ int runRelease(const std::vector<std::string> &args, const Context &context);
 // whatever name. "-" (standard output) and "" (no output) never do.
 bool outputOverwritesInput(const std::string &input, const std::string &output, const char *what,
                            const Context &context);
+
+// Writes text to context.out and flushes it. False, with a message naming
+// what ("the report", "the usage") and the reason on context.err, when it
+// cannot be written (a full device, a closed pipe).
+bool writeStandardOutput(const std::string &text, const char *what, const Context &context);
+
+// "FILE:LINE: warning: message" on context.err for each of check's warnings.
+void printWarnings(const std::string &file, const std::vector<SettingsWarning> &warnings,
+                   const Context &context);
 
 // "usage: " and the synopsis of command ("check", "program", ...), with a
 // line end.

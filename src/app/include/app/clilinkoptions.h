@@ -16,6 +16,7 @@ struct LinkOptions
     // keyboard answered (--port hw).
     bool show = false;
     bool ackCheck = true; // fail a command whose closing F4 is not acknowledged (hw)
+    bool force = false; // program: send even what check warns about
     std::vector<std::string> operands;
 };
 
@@ -30,9 +31,6 @@ std::optional<LinkOptions> parseLinkOptions(const std::vector<std::string> &args
 // set and not empty, else "sim". Every other word is left to Qt. The name is
 // not checked here: the window says when it names no port it knows.
 std::string windowPort(const std::vector<std::string> &args, const char *portFromEnvironment);
-
-// False when the main window's command line says --no-ack-check.
-bool windowAckCheck(const std::vector<std::string> &args);
 
 // A whole decimal number without sign or blanks, within [low, high].
 std::optional<int> parseDecimal(const std::string &text, int low, int high);

@@ -32,7 +32,8 @@ public:
     // True on success.
     explicit operator bool() const { return m_ok; }
 
-    // "FILE:LINE: message", "FILE: message" or just "message".
+    // "FILE:LINE: message", "FILE: message" or just "message"; the file name
+    // with its control bytes escaped (printableBytes).
     std::string describe() const;
 
     std::string file;

@@ -56,6 +56,11 @@ private:
 //   when its folder would allow the rename.
 // - a write past the process's file-size limit fails with a message instead
 //   of ending the program.
+// - a stop signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) that would end the
+//   program while the temporary file exists removes it first; signals the
+//   program handles or ignores are left as they are.
+// - opening a named pipe never waits for a reader (none: refused at once),
+//   and a write waits for a slow one only until a stop is requested.
 //
 // open(), then write() as often as needed, then commit(). Destroying an
 // uncommitted replacement cancels it.
@@ -82,6 +87,8 @@ private:
     Status failure(const std::string &what, int error);
     Status openDirectly();
     void closeFile();
+    bool armTemporaryCleanup();
+    void disarmTemporaryCleanup();
 
     std::filesystem::path m_target; // as given: the name in messages
     std::filesystem::path m_final; // the file that is replaced, links resolved
@@ -93,7 +100,22 @@ private:
     uid_t m_owner = 0;
     gid_t m_group = 0;
     std::uintmax_t m_written = 0;
+    bool m_cleanupArmed = false; // a stop signal removes m_temporary
 };
+
+// Writes all of bytes to fd. A pipe or terminal that takes no more is waited
+// for in short slices, and the wait ends as soon as ioStopRequested() says a
+// stop was requested (a signal that lands in it is never restarted over).
+// Gives 0, the errno of a failed write, or ECANCELED when a stop request
+// ended the wait.
+int writeAllOrStop(int fd, std::string_view bytes);
+
+// The process's check for a stop request, which the waits for I/O obey;
+// none (never stop) unless one is set. The keyboard link's signal handling
+// sets it while it is installed. Gives the previous one.
+using IoStopCheck = bool (*)();
+IoStopCheck setIoStopCheck(IoStopCheck check);
+bool ioStopRequested();
 
 // Replaces path with bytes through a FileReplacement.
 Status writeFileAtomically(const std::filesystem::path &path, std::string_view bytes);

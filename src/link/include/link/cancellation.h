@@ -63,8 +63,9 @@ private:
 Cancellation &processCancellation();
 
 // While it lives, SIGINT, SIGTERM and SIGHUP are requests on
-// processCancellation() instead of ending the program, and SIGPIPE is ignored
-// (a write to a closed pipe then fails with EPIPE, which the writer reports).
+// processCancellation() instead of ending the program, SIGPIPE is ignored
+// (a write to a closed pipe then fails with EPIPE, which the writer reports),
+// and a request ends any wait for a pipe's reader (setIoStopCheck).
 // The handlers do nothing but count the request. A signal that was ignored
 // when the program started (nohup, a background job) stays ignored. The
 // previous dispositions come back when it ends. One at a time per process.

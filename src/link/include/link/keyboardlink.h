@@ -5,6 +5,7 @@
 #include "link/portaccess.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -72,6 +73,9 @@ public:
     PortAccess &port() { return m_port; }
 
     void setWaitStrategy(WaitStrategy wait); // an empty one restores sleepWait
+    // How finishFrameUnderWay passes its time, where no event loop may run:
+    // sleepWait unless tests stand in (an empty one restores sleepWait).
+    void setFinishingWait(WaitStrategy wait);
     void setConfirmCallback(ConfirmCallback confirm);
     void setTrace(TraceSink *trace); // may be null
     // The requests this link obeys; null (the default) for none.
@@ -120,9 +124,22 @@ public:
     // the message says which positions went out.
     Status programAllPositions(KeyTables &tables, const ProgressCallback &progress);
 
+    // The end of the process during a command (a library's exit(), such as
+    // the one Qt makes when the X connection breaks, or the end of main):
+    // completes the frame under way as it would have gone on, the wait in
+    // progress run out and each remaining byte with its 100 ms, then the
+    // closing 0xF4 and the interrupt mask, and gives port access up. The waits
+    // are real sleeps here (setFinishingWait): no event loop can run any more. A second stop
+    // request cuts the rest of the bytes as it does in a frame. Written to the
+    // trace like every other port event. Does nothing while no frame is open.
+    // Called by finishSequenceAtExit() for the link whose frame is open.
+    void finishFrameUnderWay();
+
 private:
     class Sequence;
     struct FrameOutcome;
+    struct OpenFrame;
+    class FrameGuard;
 
     // Runs command as the one sequence under way: refused while another
     // runs, and with the text cancelled when a stop was requested before it
@@ -139,6 +156,9 @@ private:
     FrameOutcome frame(std::span<const std::uint8_t> bytes);
     template<typename Body> Status withRun(const Body &body);
     bool takeReplies(int waitMs, std::optional<std::uint8_t> until, bool *sawUntil = nullptr);
+    void sendRestOfFrame(OpenFrame &open);
+    void closeFrame(OpenFrame &open);
+    void takeAcknowledgement(OpenFrame &open);
     Status sendFrame(std::span<const std::uint8_t> bytes, bool keyDelay);
     Status sentFrame(std::span<const std::uint8_t> bytes, bool keyDelay);
     Status runPositions(KeyTables &tables, const ProgressCallback &progress);
@@ -149,6 +169,7 @@ private:
 
     PortAccess &m_port;
     WaitStrategy m_wait;
+    WaitStrategy m_finishingWait;
     ConfirmCallback m_confirm;
     TraceSink *m_trace = nullptr;
     Cancellation *m_cancel = nullptr;
@@ -156,7 +177,24 @@ private:
     bool m_checkAcknowledge = true;
     KeyboardReplies m_replies;
     bool m_leftShiftDown = false; // so that its release (AA) is not taken as a reset
+    OpenFrame *m_open = nullptr; // the frame between its mask and its hand-back
+    bool m_finishing = false; // finishFrameUnderWay: sleep instead of the strategy
+    std::chrono::steady_clock::time_point m_waitEnds {}; // of the wait in progress
 };
+
+// Completes the frame under way of the link that runs a command, before the
+// process ends (see KeyboardLink::finishFrameUnderWay); between the frames of
+// a run there is nothing to complete. A backend that holds the port for a
+// whole run gives it back here too. Safe at any moment on the thread that
+// runs the link; from another thread it refuses new frames and waits (at
+// most a frame's paced time) for the open one to close.
+void finishSequenceAtExit();
+
+// Makes finishSequenceAtExit run whenever the process ends through exit(),
+// quick_exit() or a return from main. Once per process; later calls do
+// nothing. The command line and the window call it before their first
+// command.
+void finishSequencesOnExit();
 
 // What to do after a command was cut short, as the failure messages say it.
 // A programming command or run: program every position twice. The key delay

@@ -30,8 +30,8 @@ struct DialogCall
     // objectName of the popup item chosen ("" when the popup was dismissed).
     QString text;
     QMessageBox::StandardButtons buttons;
-    // Questions only: the button Enter presses, the one Esc and the close box
-    // press (UserDialogs::EscapeDismisses: none), and what the question answered.
+    // Questions (and warnings that ask) only: the button Enter presses, the one Esc and the close
+    // box press (UserDialogs::EscapeDismisses: none), and what the question answered.
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
@@ -99,6 +99,13 @@ public:
                                          QMessageBox::StandardButtons buttons,
                                          QMessageBox::StandardButton defaultButton,
                                          QMessageBox::StandardButton escapeButton) override;
+    // Recorded as a Warning with its buttons, answered from answers as a
+    // question is.
+    QMessageBox::StandardButton warningQuestion(QWidget *parent, const QString &title,
+                                                const QString &text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton,
+                                                QMessageBox::StandardButton escapeButton) override;
     void information(QWidget *parent, const QString &title, const QString &text) override;
     void warning(QWidget *parent, const QString &title, const QString &text) override;
     void error(QWidget *parent, const QString &title, const QString &text) override;
@@ -109,6 +116,10 @@ public:
     QAction *popupMenu(QMenu *menu, const QPoint &globalPos) override;
 
 private:
+    QMessageBox::StandardButton ask(DialogCall::Kind kind, const QString &title,
+                                    const QString &text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton,
+                                    QMessageBox::StandardButton escapeButton);
     void record(const DialogCall &call);
     void record(DialogCall::Kind kind, const QString &title, const QString &text);
     void flagUnexpected(const QString &why);

@@ -11,6 +11,7 @@
 #include <QStyle>
 
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 class QGroupBox;
@@ -33,6 +34,10 @@ class UserDialogs;
 // never reaches into the host's window: it says when it stored a definition
 // (definitionStored) and when it closed (closed), and the host redraws its
 // captions then.
+//
+// A press that comes within the double-click interval of the press before
+// the editor opened (the second click of a double click on a popup item) is
+// dropped, so it never lands on a key of the editor now under the pointer.
 //
 // While Set is sending, events keep flowing through the paced waits; the
 // editor's keys, modifiers and buttons are off and every way of closing it is
@@ -164,10 +169,13 @@ protected:
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Drops the second click of the double click that opened the editor.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void prepare();
     void finish(bool programNow);
+    void stopWatching();
 
     KeyTables &m_tables;
     KeyboardLink &m_link;
@@ -185,6 +193,14 @@ private:
     bool m_prepared = false; // this opening has been prepared
     bool m_stored = false; // OK or Set stored during this opening
     bool m_sending = false;
+    // The editor often opens under the pointer, from a popup item: the second
+    // click of a double click on that item would land on one of its keys. The
+    // first press after opening is dropped when it comes within the
+    // double-click interval of the last press before opening (by the events'
+    // own times); watching ends with that first press.
+    bool m_watchingFirstPress = false;
+    bool m_droppingClick = false; // a press was dropped; its release is awaited
+    std::optional<quint64> m_pressBeforeOpening; // event time in ms
 };
 
 } // namespace vextrel

@@ -21,16 +21,26 @@ struct GuiOptions
 {
     std::string port = "sim"; // the keyboard backend: "sim", "hw" or "ioport"
     bool ackCheck = true; // see KeyboardLink::setAcknowledgeCheck
+    // Every port event and paced wait of the window's commands, as the
+    // command line's --trace writes them; empty: none, "-": standard output.
+    std::string trace;
 };
 
 // Where the port reports a keyboard left taken over by a killed run, asks
 // whether to give it back to the system, and does so on Yes.
 void offerLeftoverRelease(QWidget *parent, PortAccess &port, UserDialogs &dialogs);
 
-// Starts the program's windows: QApplication, the keyboard backend
+// Starts the program's windows: a display first (without one the program
+// says so on standard error and gives ExitUserError, before any window),
+// the trace options.trace names (one that cannot be opened is said the same
+// way), QApplication, the keyboard backend
 // options.port names (an unknown name is shown in a message box, exit status
 // ExitUsage), the tables from the data folder (loadDataFolderTables),
 // then the main window, centred. Returns the exit status.
+//
+// Whatever ends the process during a command (Qt's exit() when the X
+// connection breaks among others), the sequence under way is completed with
+// its pacing first (finishSequencesOnExit).
 //
 // SIGINT, SIGTERM and SIGHUP do not end the program where it stands: they are
 // requests on processCancellation(), which the link obeys between command

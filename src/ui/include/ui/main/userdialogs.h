@@ -34,6 +34,14 @@ public:
              QMessageBox::StandardButton escapeButton)
         = 0;
 
+    // A warning that asks whether to go on: exclamation icon, otherwise as
+    // question().
+    virtual QMessageBox::StandardButton
+    warningQuestion(QWidget *parent, const QString &title, const QString &text,
+                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                    QMessageBox::StandardButton escapeButton)
+        = 0;
+
     // A finished action ("Process ok!"), information icon, OK button.
     virtual void information(QWidget *parent, const QString &title, const QString &text) = 0;
     // A refused action, exclamation icon, OK button.
@@ -70,6 +78,11 @@ public:
                                          QMessageBox::StandardButtons buttons,
                                          QMessageBox::StandardButton defaultButton,
                                          QMessageBox::StandardButton escapeButton) override;
+    QMessageBox::StandardButton warningQuestion(QWidget *parent, const QString &title,
+                                                const QString &text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton,
+                                                QMessageBox::StandardButton escapeButton) override;
     void information(QWidget *parent, const QString &title, const QString &text) override;
     void warning(QWidget *parent, const QString &title, const QString &text) override;
     void error(QWidget *parent, const QString &title, const QString &text) override;
