@@ -13,12 +13,12 @@
 #include "core/tables.h"
 #include "link/emulatedkeyboard.h"
 #include "link/keyboardlink.h"
+#include "tester/keystate.h"
 #include "testsupport/cputime.h"
 #include "testsupport/scripteddialogs.h"
 #include "ui/main/form7.h"
 #include "ui/tester/frmvirkey.h"
 #include "ui/tester/keyeventfilter.h"
-#include "ui/tester/keystate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // How the key tester names a key and which grid buttons it lights.
 #include "scriptedkeys.h"
-#include "ui/tester/keynaming.h"
+#include "tester/keynaming.h"
 
 #include <QTest>
 

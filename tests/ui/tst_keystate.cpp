@@ -2,8 +2,8 @@
 // program's own keyboard state table, and the filter that keeps them from
 // the application's key events.
 #include "scriptedkeys.h"
+#include "tester/keystate.h"
 #include "ui/tester/keyeventfilter.h"
-#include "ui/tester/keystate.h"
 #include "ui/tester/virtualkey.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
-#include "ui/tester/keynaming.h"
+#include "tester/keynaming.h"
 
-#include "ui/tester/keystate.h"
+#include "tester/keystate.h"
 
 #include <array>
 #include <cstdio>
