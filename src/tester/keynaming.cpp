@@ -119,7 +119,7 @@ std::string upper(std::string text)
     return text;
 }
 
-std::string trimBlanks(const std::string &text)
+std::string trimSpaces(const std::string &text)
 {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string::npos)
@@ -308,7 +308,7 @@ std::vector<int> keysToLight(std::span<const ShownKey> keys, const std::string &
     if (KeyText.empty())
         return lit;
     const std::string name = KeyName(KeyText);
-    const std::string trimmedName = upper(trimBlanks(name));
+    const std::string trimmedName = upper(trimSpaces(name));
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const ShownKey &key = keys[i];
         // Captions are compared as the user reads them, on one line.
