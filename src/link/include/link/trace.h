@@ -44,9 +44,6 @@ private:
     bool m_failed = false;
 };
 
-// A byte as two upper-case hexadecimal digits ("0A", "F4").
-std::string upperHex(unsigned value);
-
 std::string traceIn(std::uint16_t port, std::uint8_t value);
 std::string traceOut(std::uint16_t port, std::uint8_t value);
 std::string traceWait(int ms);
