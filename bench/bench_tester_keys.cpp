@@ -1,7 +1,7 @@
 // The key tester's polling on an idle keyboard, and naming a found key.
 // Run: build/bin/bench_tester_keys
-#include "ui/tester/keynaming.h"
-#include "ui/tester/keystate.h"
+#include "tester/keynaming.h"
+#include "tester/keystate.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,15 +10,11 @@
 // Run:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_tester_window
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_tester_window --idle-seconds=10
-#include "core/tables.h"
-#include "link/emulatedkeyboard.h"
-#include "link/keyboardlink.h"
+#include "tester/keystate.h"
 #include "testsupport/cputime.h"
-#include "testsupport/scripteddialogs.h"
-#include "ui/main/form7.h"
 #include "ui/tester/frmvirkey.h"
 #include "ui/tester/keyeventfilter.h"
-#include "ui/tester/keystate.h"
+#include "windowbench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,29 +32,11 @@ namespace {
 
 using namespace vextrel;
 
-struct TesterSetup
+struct TesterSetup : benchmarks::WindowBench
 {
-    KeyTables tables;
-    EmulatedKeyboard keyboard;
-    KeyboardLink link {keyboard};
-    test::ScriptedDialogs dialogs;
     KeyStates keys;
     KeyEventFilter filter {keys};
-    std::unique_ptr<Form7> window;
     std::unique_ptr<frmVirKey> tester;
-
-    bool load()
-    {
-        const Status loaded = LoadTables(tables, VEXTREL_DATA_DIR);
-        if (!loaded) {
-            std::fprintf(stderr, "%s\n", loaded.describe().c_str());
-            return false;
-        }
-        // The key delay commands are not what is measured.
-        link.setWaitStrategy([](int) {});
-        window = std::make_unique<Form7>(tables, link, dialogs);
-        return true;
-    }
 
     void openTester(bool fedByKeyEvents = true)
     {
@@ -175,19 +153,18 @@ int main(int argc, char **argv)
             --k;
         }
     }
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    TesterSetup tester;
-    if (!tester.load())
-        return 1;
-    setup = &tester;
-    if (idleSeconds > 0)
-        return idleShare(idleSeconds);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    std::unique_ptr<TesterSetup> tester;
+    return benchmarks::runWindowBenchmarks(argc, argv,
+                                           {[&]() -> std::optional<int> {
+                                                tester = std::make_unique<TesterSetup>();
+                                                if (!tester->load())
+                                                    return 1;
+                                                setup = tester.get();
+                                                if (idleSeconds > 0)
+                                                    return idleShare(idleSeconds);
+                                                return std::nullopt;
+                                            },
+                                            [&] {
+                                                tester.reset();
+                                            }});
 }

@@ -5,20 +5,13 @@
 // line follows the pointer without lag. Each iteration moves onto the other
 // of two keys, so every move draws; "AndPaint" also processes the repaint
 // that the move asked for.
-#include "core/tables.h"
-#include "link/emulatedkeyboard.h"
-#include "link/keyboardlink.h"
-#include "testsupport/scripteddialogs.h"
-#include "ui/main/form7.h"
 #include "ui/main/keybutton.h"
+#include "windowbench.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -30,17 +23,11 @@ constexpr int SingleB = 11;
 constexpr int StringA = 20;
 constexpr int StringB = 21;
 
-struct Bench
+struct Bench : benchmarks::WindowBench
 {
-    KeyTables tables;
-    EmulatedKeyboard keyboard;
-    KeyboardLink link {keyboard};
-    test::ScriptedDialogs dialogs;
-    std::unique_ptr<Form7> window;
-
-    bool load()
+    bool load() override
     {
-        if (!LoadTables(tables, VEXTREL_DATA_DIR))
+        if (!loadTables())
             return false;
         auto single = [&](int n, const char *name, int attr) {
             KeyDef &def = tables.KeyTable[std::size_t(n)];
@@ -78,8 +65,7 @@ struct Bench
             for (int s = 1; s <= StringSlots; ++s)
                 def.Codes[std::size_t(s)] = FindCodeIndex(tables, (key == StringA ? a : b)[s - 1]);
         }
-        window = std::make_unique<Form7>(tables, link, dialogs);
-        window->show();
+        makeWindow().show();
         QCoreApplication::processEvents();
         return true;
     }
@@ -147,14 +133,5 @@ BENCHMARK(BM_HoverStringThenSingleAndPaint)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    if (!bench().load()) {
-        std::fprintf(stderr, "cannot load the tables from %s\n", VEXTREL_DATA_DIR);
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bench().window.reset();
-    return 0;
+    return benchmarks::runWindowBenchmarks(argc, argv, bench());
 }

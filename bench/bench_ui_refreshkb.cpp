@@ -2,20 +2,13 @@
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_ui_refreshkb
 // Refreshkb runs after every file read and editor, and the key tester
 // repaints keys many times a second, so both must stay cheap.
-#include "core/tables.h"
-#include "link/emulatedkeyboard.h"
-#include "link/keyboardlink.h"
-#include "testsupport/scripteddialogs.h"
-#include "ui/main/form7.h"
 #include "ui/main/keybutton.h"
+#include "windowbench.h"
 
 #include <QApplication>
 #include <QPixmap>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -23,27 +16,21 @@ using namespace vextrel;
 
 // The shipped tables, a main window over them, and a second set of
 // definitions whose captions differ at almost every position.
-struct Bench
+struct Bench : benchmarks::WindowBench
 {
-    KeyTables tables;
     decltype(KeyTables::KeyTable) shipped {};
     decltype(KeyTables::KeyTable) reversed {};
-    EmulatedKeyboard keyboard;
-    KeyboardLink link {keyboard};
-    test::ScriptedDialogs dialogs;
-    std::unique_ptr<Form7> window;
     QWidget *grid = nullptr;
 
-    bool load()
+    bool load() override
     {
-        if (!LoadTables(tables, VEXTREL_DATA_DIR))
+        if (!loadTables())
             return false;
         shipped = tables.KeyTable;
         reversed = tables.KeyTable;
         for (int n = 1; n <= KeyCount; ++n)
             reversed[n] = shipped[KeyCount + 1 - n];
-        window = std::make_unique<Form7>(tables, link, dialogs);
-        grid = window->findChild<QWidget *>(QStringLiteral("Frame1"));
+        grid = makeWindow().findChild<QWidget *>(QStringLiteral("Frame1"));
         return grid != nullptr;
     }
 };
@@ -107,14 +94,5 @@ BENCHMARK(BM_RefreshkbChangedAndPaint)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    if (!bench().load()) {
-        std::fprintf(stderr, "cannot load the tables from %s\n", VEXTREL_DATA_DIR);
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bench().window.reset();
-    return 0;
+    return benchmarks::runWindowBenchmarks(argc, argv, bench());
 }

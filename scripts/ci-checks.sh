@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The checks CI runs after the test suite: the format check, the sanitizer
-# build of everything without Qt with its tests, and a short run of each fuzz
-# target (VEXTREL_CI_FUZZ_SECONDS each, default 5) so that they keep working.
+# builds (everything without Qt with its tests; then the window code with the
+# widget tests), and a short run of each fuzz target (VEXTREL_CI_FUZZ_SECONDS
+# each, default 5) so that they keep working.
 # Expects build/ configured by scripts/setup.sh (scripts/test.sh does that).
 set -euo pipefail
 
@@ -20,6 +21,9 @@ cmake --build "$build_dir" --target format-check
 
 step "sanitizer build and tests"
 "$here/scripts/sanitize.sh"
+
+step "sanitizer build of the window code and the widget tests"
+"$here/scripts/sanitize.sh" --gui
 
 step "fuzz targets"
 "$here/scripts/fuzz.sh" "${VEXTREL_CI_FUZZ_SECONDS:-5}"

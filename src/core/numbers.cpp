@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <system_error>
 
@@ -30,6 +31,13 @@ int hexDigitValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+std::string upperHex(unsigned value)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02X", value);
+    return digits;
 }
 
 std::string_view trimBlanks(std::string_view text)

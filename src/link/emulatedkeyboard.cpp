@@ -1,5 +1,6 @@
 #include "link/emulatedkeyboard.h"
 
+#include "core/numbers.h"
 #include "hardwareports.h"
 #include "link/commandbytes.h"
 #include "link/kernelport.h"

@@ -1,5 +1,6 @@
 #include "link/kernelport.h"
 
+#include "core/numbers.h"
 #include "link/trace.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "link/keyboardlink.h"
 
+#include "core/numbers.h"
 #include "core/programallscope.h"
 #include "link/cancellation.h"
 #include "link/commandbytes.h"

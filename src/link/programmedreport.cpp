@@ -1,5 +1,6 @@
 #include "link/programmedreport.h"
 
+#include "core/numbers.h"
 #include "link/commandbytes.h"
 #include "link/trace.h"
 

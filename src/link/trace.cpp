@@ -36,13 +36,6 @@ std::string portLine(const char *verb, std::uint16_t port, std::uint8_t value)
 
 } // namespace
 
-std::string upperHex(unsigned value)
-{
-    std::string text;
-    appendHex2(text, value & 0xFFu);
-    return text;
-}
-
 std::string traceIn(std::uint16_t port, std::uint8_t value)
 {
     return portLine("in", port, value);

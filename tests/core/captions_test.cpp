@@ -30,7 +30,7 @@ class ButtonCaptions : public ::testing::TestWithParam<CaptionCase>
 TEST_P(ButtonCaptions, FollowTheCaptionRule)
 {
     const CaptionCase &c = GetParam();
-    KeyTables tables = test::loadedTables();
+    KeyTables tables = test::loadShippedTables()->tables;
     KeyDef def;
     def.CodeIndex = static_cast<std::int16_t>(c.code);
     def.AttrIndex = static_cast<std::int16_t>(c.attr);
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ButtonCaptions, SplitKeepsAtMostThirteenCharactersAfterTheBreak)
 {
-    KeyTables tables = test::loadedTables();
+    KeyTables tables = test::loadShippedTables()->tables;
     tables.MakeCodeTable[150] = "x(0123456789abcdef";
     tables.KeyTable[1].CodeIndex = 150;
     EXPECT_EQ(keyButtonCaption(tables, 1), "x\r(0123456789ab");
@@ -90,7 +90,7 @@ class LockEditorCaptions : public ::testing::TestWithParam<LockEditorCase>
 TEST_P(LockEditorCaptions, SplitOnlyAfterTheFifthCharacter)
 {
     const LockEditorCase &c = GetParam();
-    KeyTables tables = test::loadedTables();
+    KeyTables tables = test::loadShippedTables()->tables;
     KeyDef def;
     def.CodeIndex = static_cast<std::int16_t>(c.code);
     def.AttrIndex = static_cast<std::int16_t>(c.attr);
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LockEditorCaptions, PositionsOutsideTheLockAreEmpty)
 {
-    KeyTables tables = test::loadedTables();
+    KeyTables tables = test::loadShippedTables()->tables;
     for (KeyDef &def : tables.LockTable)
         def.CodeIndex = 43;
     EXPECT_EQ(lockEditorCaption(tables, 0), "");
@@ -123,7 +123,7 @@ TEST(LockEditorCaptions, PositionsOutsideTheLockAreEmpty)
 
 TEST(LockEditorCaptions, SplitKeepsAtMostThirteenCharactersAfterTheBreak)
 {
-    KeyTables tables = test::loadedTables();
+    KeyTables tables = test::loadShippedTables()->tables;
     tables.MakeCodeTable[150] = "Enter(0123456789abcdef";
     tables.LockTable[1].CodeIndex = 150;
     EXPECT_EQ(lockEditorCaption(tables, 1), "Enter\r(0123456789ab");

@@ -23,7 +23,7 @@ std::vector<std::string> reportLines(const KeyTables &tables)
 
 KeyTables singleKeysOnly()
 {
-    KeyTables tables = test::loadedTables();
+    KeyTables tables = test::loadShippedTables()->tables;
     for (int p = 1; p <= KeyCount; ++p)
         tables.KeyTable[p].IsString = false;
     return tables;
@@ -104,7 +104,7 @@ TEST(SettingsReport, ShowsKeyNumbersAsStoredInPositionOrder)
 TEST(SettingsReport, WriteReplacesTheFileAndFailsCleanly)
 {
     test::TempDir dir;
-    const KeyTables tables = test::loadedTables();
+    const KeyTables tables = test::loadShippedTables()->tables;
     const auto file = dir.write("report.txt", "old");
     ASSERT_TRUE(WriteSettingsReport(tables, file));
     EXPECT_EQ(test::readAll(file), formatSettingsReport(tables));

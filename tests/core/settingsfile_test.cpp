@@ -16,7 +16,7 @@ namespace {
 // format has to carry: negative slots, padded text, 8-bit bytes, 16-bit limits.
 KeyTables variedTables()
 {
-    KeyTables tables = test::loadedTables();
+    KeyTables tables = test::loadShippedTables()->tables;
     for (int p = 1; p <= KeyCount; ++p) {
         KeyDef &def = tables.KeyTable[p];
         def.KeyNo = static_cast<std::int16_t>(p * 3 - 100);
@@ -48,7 +48,7 @@ TEST(SettingsFile, RoundTripKeepsEveryField)
     const auto file = dir.path() / "s.txt";
     ASSERT_TRUE(WriteSettingsFile(written, file));
 
-    KeyTables read = test::loadedTables();
+    KeyTables read = test::loadShippedTables()->tables;
     const Status status = ReadSettingsFile(read, file);
     ASSERT_TRUE(status) << status.describe();
     for (int p = 1; p <= KeyCount; ++p)
@@ -99,7 +99,7 @@ TEST(SettingsFile, WritesTheExactFormat)
 std::vector<std::string> defaultLines()
 {
     std::vector<std::string> lines;
-    const std::string text = formatSettings(test::loadedTables());
+    const std::string text = formatSettings(test::loadShippedTables()->tables);
     std::size_t start = 0;
     while (start < text.size()) {
         const auto end = text.find("\r\n", start);
@@ -130,7 +130,7 @@ TEST(SettingsFile, AcceptsLenientNumbersBooleansAndLineFeeds)
     test::TempDir dir;
     const auto file = dir.write("s.txt", join(lines, "\n")); // bare line feeds
 
-    KeyTables tables = test::loadedTables();
+    KeyTables tables = test::loadShippedTables()->tables;
     const Status status = ReadSettingsFile(tables, file);
     ASSERT_TRUE(status) << status.describe();
     const KeyDef &key = tables.KeyTable[1];
@@ -151,7 +151,7 @@ TEST(SettingsFile, IgnoresTheCodesLineOfKeyLocksAndLinesAfterTheLast)
     lines[78 * 6 + 4] = "anything at all";
     lines.push_back("trailing");
     test::TempDir dir;
-    KeyTables tables = test::loadedTables();
+    KeyTables tables = test::loadShippedTables()->tables;
     EXPECT_TRUE(ReadSettingsFile(tables, dir.write("s.txt", join(lines))));
 }
 
@@ -246,7 +246,7 @@ TEST(SettingsFile, MessagesQuoteTheFileWithControlBytesEscaped)
     for (const auto &c : cases) {
         auto lines = defaultLines();
         lines[0] = c.line;
-        KeyTables tables = test::loadedTables();
+        KeyTables tables = test::loadShippedTables()->tables;
         const Status status = parseSettings(tables, join(lines), "bad.txt");
         ASSERT_FALSE(status);
         EXPECT_EQ(status.describe(), "bad.txt:1: expected a key number, found " + c.shown);
@@ -258,7 +258,7 @@ TEST(SettingsFile, LinesAfterTheLastRecordAreNotRead)
     // A settings file followed by a great many blank lines reads at once;
     // what follows the 504th line is never looked at, not even for its bytes.
     std::string bytes = join(defaultLines()) + std::string(1 << 20, '\n') + "\x1B\0junk";
-    KeyTables tables = test::loadedTables();
+    KeyTables tables = test::loadShippedTables()->tables;
     EXPECT_TRUE(parseSettings(tables, bytes, "long.txt"));
 }
 
@@ -284,7 +284,7 @@ TEST(SettingsFile, FailedWriteKeepsTheOldFile)
     struct rlimit small = old;
     small.rlim_cur = 100;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Status status = WriteSettingsFile(test::loadedTables(), file);
+    const Status status = WriteSettingsFile(test::loadShippedTables()->tables, file);
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -300,7 +300,8 @@ TEST(SettingsFile, FailedWriteKeepsTheOldFile)
 TEST(SettingsFile, WriteIntoAMissingFolderFailsWithAMessage)
 {
     test::TempDir dir;
-    const Status status = WriteSettingsFile(test::loadedTables(), dir.path() / "no" / "s.txt");
+    const Status status
+        = WriteSettingsFile(test::loadShippedTables()->tables, dir.path() / "no" / "s.txt");
     EXPECT_FALSE(status);
     EXPECT_NE(status.describe().find("s.txt"), std::string::npos);
 }
@@ -309,7 +310,7 @@ TEST(SettingsFile, WriteOverAFolderFailsAndLeavesItAlone)
 {
     test::TempDir dir;
     std::filesystem::create_directory(dir.path() / "folder");
-    EXPECT_FALSE(WriteSettingsFile(test::loadedTables(), dir.path() / "folder"));
+    EXPECT_FALSE(WriteSettingsFile(test::loadShippedTables()->tables, dir.path() / "folder"));
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "folder"));
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
@@ -319,7 +320,7 @@ TEST(SettingsFile, WriteOverAFolderFailsAndLeavesItAlone)
 
 TEST(CheckIndices, ReportsIndicesOutsideTheirTablesWithTheirLines)
 {
-    KeyTables tables = test::loadedTables();
+    KeyTables tables = test::loadShippedTables()->tables;
     EXPECT_TRUE(checkIndices(tables).empty());
     tables.KeyTable[1].CodeIndex = 250;
     tables.KeyTable[2].AttrIndex = -1;
@@ -358,7 +359,7 @@ class CheckEntries : public ::testing::TestWithParam<EntryCase>
 TEST_P(CheckEntries, WarnsAboutWhatGoesOutAsAnotherByte)
 {
     const EntryCase &c = GetParam();
-    KeyTables tables = test::loadedTables();
+    KeyTables tables = test::loadShippedTables()->tables;
     for (int p = 1; p <= KeyCount; ++p)
         tables.KeyTable[p].IsString = false;
     c.change(tables);

@@ -5,9 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
 #include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
 
 namespace vextrel {
 namespace {
@@ -103,6 +110,32 @@ TEST(LoadTableFile, MissingFileIsNamedInTheError)
     EXPECT_NE(status.describe().find("attr.txt"), std::string::npos) << status.describe();
 }
 
+// Runs a program found on PATH, its output discarded, without a shell: each
+// argument reaches it as it stands, whatever characters a path holds. Its
+// exit status; -1 when it could not be started or did not exit.
+int runQuietly(std::vector<std::string> args)
+{
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) == -1) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // LC_NUMERIC set to a German locale, whose decimal separator is a comma, for
 // the life of the object: the system's own if it has one, else one built with
 // localedef into a temporary folder.
@@ -116,10 +149,8 @@ public:
                 return;
         }
         const std::string locale = (m_dir.path() / "de_DE.ISO-8859-1").string();
-        const std::string command
-            = "localedef -i de_DE -f ISO-8859-1 '" + locale + "' >/dev/null 2>&1";
-        const int built = std::system(command.c_str());
-        if (built == -1 || !WIFEXITED(built) || WEXITSTATUS(built) > 1)
+        const int built = runQuietly({"localedef", "-i", "de_DE", "-f", "ISO-8859-1", locale});
+        if (built < 0 || built > 1)
             return; // 1: built, with warnings
         ::setenv("LOCPATH", m_dir.path().c_str(), 1);
         std::setlocale(LC_NUMERIC, "de_DE.ISO-8859-1");

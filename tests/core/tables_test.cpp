@@ -10,7 +10,7 @@ namespace {
 
 TEST(FindCodeIndex, FirstExactMatchOrMinusOne)
 {
-    const KeyTables tables = test::loadedTables();
+    const KeyTables tables = test::loadShippedTables()->tables;
     const std::pair<const char *, int> cases[] = {
         {"Pause", 104}, // also at 113: the lower index wins
         {"Enter(pad)", 88}, {"Enter", 54}, {"NULL", 0},
@@ -32,7 +32,7 @@ TEST(FindCodeIndex, FindsTheLastEntry)
 
 TEST(LoadTables, ShippedFilesHoldTheVocabularyTheEditorsRelyOn)
 {
-    const KeyTables tables = test::loadedTables();
+    const KeyTables tables = test::loadShippedTables()->tables;
     const std::tuple<int, const char *, const char *> codes[] = {
         {0, "NULL", "00"},
         {1, "ESC", "76"},
@@ -77,7 +77,7 @@ TEST(LoadTables, ShippedFilesHoldTheVocabularyTheEditorsRelyOn)
 
 TEST(LoadTables, MatrixBytesFollowRowAndColumn)
 {
-    const KeyTables tables = test::loadedTables();
+    const KeyTables tables = test::loadShippedTables()->tables;
     EXPECT_EQ(tables.MatrixTable[1], "18");
     EXPECT_EQ(tables.MatrixTable[2], "20");
     EXPECT_EQ(tables.MatrixTable[13], "78");
@@ -112,7 +112,7 @@ TEST(LoadTables, CaptionsAreBuiltInWhateverTheFilesHold)
 
 TEST(LoadTables, ShiftedCharsPairWithUnshifted)
 {
-    const KeyTables tables = test::loadedTables();
+    const KeyTables tables = test::loadShippedTables()->tables;
     ASSERT_EQ(tables.UnshiftedChars.size(), 47u);
     ASSERT_EQ(tables.ShiftedChars.size(), 47u);
     for (const auto &[plain, shifted] :
@@ -191,7 +191,7 @@ TEST(EntryByte, NeverReadsPastTheText)
 
 TEST(EntryAt, OutsideTheTableIsEmpty)
 {
-    const KeyTables tables = test::loadedTables();
+    const KeyTables tables = test::loadShippedTables()->tables;
     EXPECT_EQ(entryAt(tables.MakeCodeTable, 1), "ESC");
     EXPECT_EQ(entryAt(tables.MakeCodeTable, -1), "");
     EXPECT_EQ(entryAt(tables.MakeCodeTable, 201), "");

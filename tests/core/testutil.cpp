@@ -4,13 +4,24 @@
 
 namespace vextrel::test {
 
-KeyTables loadedTables()
+namespace {
+
+// Every test that starts from the shipped tables fails when they cannot be
+// loaded, instead of going on with empty ones.
+class ShippedTablesLoad : public ::testing::Environment
 {
-    KeyTables tables;
-    const Status status = LoadTables(tables, VEXTREL_DATA_DIR);
-    EXPECT_TRUE(status) << status.describe();
-    return tables;
-}
+public:
+    void SetUp() override
+    {
+        const Status status = loadShippedTables()->status;
+        ASSERT_TRUE(status) << status.describe();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment *const shippedTablesLoad
+    = ::testing::AddGlobalTestEnvironment(new ShippedTablesLoad);
+
+} // namespace
 
 std::string crlf(std::initializer_list<std::string> lines)
 {

@@ -21,7 +21,7 @@ namespace {
 
 const KeyTables &shipped()
 {
-    static const KeyTables tables = test::loadedTables();
+    static const KeyTables tables = test::loadShippedTables()->tables;
     return tables;
 }
 

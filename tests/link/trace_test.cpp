@@ -1,5 +1,7 @@
 #include "link/trace.h"
 
+#include "core/numbers.h"
+
 #include <gtest/gtest.h>
 
 namespace vextrel {

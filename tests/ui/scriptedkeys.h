@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/tester/keystate.h"
+#include "tester/keystate.h"
 
 #include <deque>
 #include <initializer_list>

@@ -2,6 +2,7 @@
 // editors with clicks on the on-screen keys, saved, read back into a fresh
 // window and programmed with Program All into the emulated keyboard.
 #include "core/tables.h"
+#include "testsupport/uifixture.h"
 #include "ui/editors/keyboardlock.h"
 #include "ui/editors/keyboardsingle.h"
 #include "ui/editors/keyboardstring.h"
@@ -10,7 +11,6 @@
 #include "ui/editors/screenkey.h"
 #include "ui/main/form7.h"
 #include "ui/main/keybutton.h"
-#include "uifixture.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -2,11 +2,11 @@
 // delay commands, closing, the keys it takes and losing the focus.
 #include "link/cancellation.h"
 #include "scriptedkeys.h"
+#include "testsupport/uifixture.h"
 #include "ui/main/eventloopwait.h"
 #include "ui/main/keybutton.h"
 #include "ui/tester/frmvirkey.h"
 #include "ui/tester/keyeventfilter.h"
-#include "uifixture.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -4,8 +4,9 @@
 #include "core/programallscope.h"
 #include "core/tables.h"
 #include "core/tokentext.h"
-#include "editorfixture.h"
 #include "link/cancellation.h"
+#include "testsupport/editorfixture.h"
+#include "testsupport/uifixture.h"
 #include "ui/common/twips.h"
 #include "ui/editors/keyboardstring.h"
 #include "ui/editors/latchbutton.h"
@@ -13,7 +14,6 @@
 #include "ui/editors/rtbsyntax.h"
 #include "ui/editors/screenkey.h"
 #include "ui/main/keybutton.h"
-#include "uifixture.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -3,7 +3,8 @@
 // host redraws afterwards.
 #include "core/programallscope.h"
 #include "core/tables.h"
-#include "editorfixture.h"
+#include "testsupport/editorfixture.h"
+#include "testsupport/uifixture.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
@@ -13,7 +14,6 @@
 #include "ui/editors/latchbutton.h"
 #include "ui/editors/screenkey.h"
 #include "ui/main/keybutton.h"
-#include "uifixture.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // The key delay dialog.
 #include "link/cancellation.h"
+#include "testsupport/uifixture.h"
 #include "ui/main/eventloopwait.h"
 #include "ui/main/keydelay.h"
-#include "uifixture.h"
 
 #include <QApplication>
 #include <QLabel>

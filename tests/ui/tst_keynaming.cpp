@@ -1,6 +1,6 @@
 // How the key tester names a key and which grid buttons it lights.
 #include "scriptedkeys.h"
-#include "ui/tester/keynaming.h"
+#include "tester/keynaming.h"
 
 #include <QTest>
 
@@ -52,8 +52,6 @@ class TestKeyNaming : public QObject
     Q_OBJECT
 
 private slots:
-    void hexByteGivesAtLeastTwoUpperCaseDigits_data();
-    void hexByteGivesAtLeastTwoUpperCaseDigits();
     void specialKeyRows_data();
     void specialKeyRows();
     void specialKeySearch_data();
@@ -68,26 +66,6 @@ private slots:
     void keysToLight_data();
     void keysToLight();
 };
-
-void TestKeyNaming::hexByteGivesAtLeastTwoUpperCaseDigits_data()
-{
-    QTest::addColumn<int>("n");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("0") << 0 << "00";
-    QTest::newRow("10") << 10 << "0A";
-    QTest::newRow("16") << 16 << "10";
-    QTest::newRow("255") << 255 << "FF";
-    QTest::newRow("256") << 256 << "100";
-    QTest::newRow("4095") << 4095 << "FFF";
-    QTest::newRow("-1") << -1 << "FFFFFFFF";
-}
-
-void TestKeyNaming::hexByteGivesAtLeastTwoUpperCaseDigits()
-{
-    QFETCH(int, n);
-    QFETCH(QString, expected);
-    QCOMPARE(text(HexByte(n)), expected);
-}
 
 void TestKeyNaming::specialKeyRows_data()
 {

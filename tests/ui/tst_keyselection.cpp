@@ -4,6 +4,7 @@
 // line under the pointer, and copy and paste.
 #include "core/programallscope.h"
 #include "core/tables.h"
+#include "testsupport/uifixture.h"
 #include "ui/editors/keyboardlock.h"
 #include "ui/editors/keyboardsingle.h"
 #include "ui/editors/keyboardstring.h"
@@ -13,7 +14,6 @@
 #include "ui/editors/screenkey.h"
 #include "ui/main/form7.h"
 #include "ui/main/keybutton.h"
-#include "uifixture.h"
 
 #include <QAction>
 #include <QApplication>

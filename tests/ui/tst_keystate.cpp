@@ -2,8 +2,8 @@
 // program's own keyboard state table, and the filter that keeps them from
 // the application's key events.
 #include "scriptedkeys.h"
+#include "tester/keystate.h"
 #include "ui/tester/keyeventfilter.h"
-#include "ui/tester/keystate.h"
 #include "ui/tester/virtualkey.h"
 
 #include <QAction>
@@ -233,7 +233,7 @@ void TestKeyState::filterRecordsKeyEvents_data()
     QTest::newRow("keypad operators")
         << ">Asterisk/kp <Asterisk/kp >Plus/kp <Plus/kp >Minus/kp <Minus/kp >Slash/kp <Slash/kp "
            ">Period/kp <Period/kp 106?8001 107?8001 109?8001 111?8001 110?8001 none";
-    QTest::newRow("auto-repeat") << ">A 65?8001 <A/rep >A/rep 65?8001 65?8000 <A 65?0";
+    QTest::newRow("auto-repeat") << ">A 65?8001 <A/rep 65?8000 >A/rep 65?8001 65?8000 <A 65?0";
     QTest::newRow("key without a code") << ">Eacute none <Eacute none";
     QTest::newRow("Windows: right Shift")
         << "win >Shift/s=36/v=10 161?8001 16?8001 160?0 <Shift/s=36/v=10 16?0";

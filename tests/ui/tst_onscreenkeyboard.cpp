@@ -1,10 +1,10 @@
 // The on-screen keyboard the key editors share: its keys, arrangements and
 // the latching modifier buttons.
+#include "testsupport/uifixture.h"
 #include "ui/common/twips.h"
 #include "ui/editors/latchbutton.h"
 #include "ui/editors/onscreenkeyboard.h"
 #include "ui/editors/screenkey.h"
-#include "uifixture.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -2,11 +2,11 @@
 // waits that return at once.
 #include "core/programallscope.h"
 #include "link/cancellation.h"
+#include "testsupport/uifixture.h"
 #include "ui/main/eventloopwait.h"
 #include "ui/main/form7.h"
 #include "ui/main/guimain.h"
 #include "ui/main/keybutton.h"
-#include "uifixture.h"
 
 #include <QAction>
 #include <QApplication>

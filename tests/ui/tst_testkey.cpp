@@ -3,10 +3,10 @@
 // with the window.
 #include "core/programallscope.h"
 #include "link/cancellation.h"
+#include "testsupport/uifixture.h"
 #include "ui/main/guimain.h"
 #include "ui/main/keybutton.h"
 #include "ui/tester/frmvirkey.h"
-#include "uifixture.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,6 +4,7 @@
 #include "core/programallscope.h"
 #include "core/tables.h"
 #include "link/keyboardlink.h"
+#include "tester/keystate.h"
 #include "toolbarpicture.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
@@ -14,7 +15,6 @@
 #include "ui/main/userdialogs.h"
 #include "ui/tester/frmvirkey.h"
 #include "ui/tester/keyeventfilter.h"
-#include "ui/tester/keystate.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

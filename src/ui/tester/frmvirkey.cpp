@@ -1,13 +1,13 @@
 #include "ui/tester/frmvirkey.h"
 
 #include "link/keyboardlink.h"
+#include "tester/keystate.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
 #include "ui/main/keybutton.h"
 #include "ui/main/userdialogs.h"
 #include "ui/tester/keyeventfilter.h"
-#include "ui/tester/keystate.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -36,47 +36,18 @@ constexpr int PlaceLeft = 100;
 constexpr int PlaceTop = 100;
 constexpr int ReadingsTop = 1560;
 
-// Detection passes before the scan: the first and up to four repeats.
-constexpr int MaxRetries = 3;
-constexpr int SamplesPerPass = 101;
-constexpr int ScanFirst = 33;
-constexpr int ScanLast = 256;
-// A tick ends after this many keys found by the scan, whatever the source
-// reads; a real keyboard never gets near it (each key is found once).
-constexpr int MaxScansPerTick = ScanLast + 1;
-
 const QColor KeyWhite(255, 255, 255);
 const QColor KeyRed(255, 0, 0);
-
-// A label shows "&&" as one ampersand; a lone "&" marks a mnemonic and is
-// not shown.
-QString labelShown(const std::string &text)
-{
-    const QString raw = latin1Text(text);
-    QString shown;
-    shown.reserve(raw.size());
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        if (raw.at(i) == QLatin1Char('&')) {
-            if (i + 1 < raw.size() && raw.at(i + 1) == QLatin1Char('&'))
-                ++i;
-            else
-                continue;
-        }
-        shown += raw.at(i);
-    }
-    return shown;
-}
 
 } // namespace
 
 frmVirKey::frmVirKey(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs,
                      KeyStateSource &keys, const TesterButtons &buttons, QWidget *parent)
     : QDialog(parent)
-    , m_tables(tables)
     , m_link(link)
     , m_dialogs(dialogs)
     , m_keys(keys)
-    , m_read([&keys](int code) { return keys.GetAsyncKeyState(code); })
+    , m_detector(tables, keys, *this)
 {
     for (std::size_t i = 0; i < buttons.size(); ++i)
         m_buttons[i] = buttons[i];
@@ -199,27 +170,13 @@ void frmVirKey::runOpening()
 {
     if (m_phase != Phase::Opening)
         return;
-    // Only the success of the system's version query counts, and here it
-    // always succeeds.
-    m_state = State {};
-    m_state.VersionResult = 1;
-    m_carry = false;
-    setNotice({});
-    showKeyText({});
-    // What was pressed before the tester opened is not what the user tests.
-    m_keys.releaseAll();
-    for (int code = 0; code < 256; ++code)
-        m_keys.GetAsyncKeyState(code);
-
+    m_detector.begin();
     const Status status = DelayKey();
     if (!status)
         reportKeyDelayFailure(
             tr("The key delay was not set to %1 for the key tester.").arg(DelayWhileTesting),
             status);
-    if (KeyStatus(vk::Shift))
-        ReleaseKey(vk::Shift);
-    if (!KeyStatus(vk::NumLock))
-        SetKeyToggled(vk::NumLock);
+    m_detector.settleKeyboardState();
 
     m_phase = Phase::Open;
     m_timer1->start();
@@ -259,7 +216,7 @@ bool frmVirKey::finishTesting()
     paintAllWhite();
     m_timer1->stop();
     watchKeyEvents(false);
-    m_carry = false;
+    m_detector.end();
     if (m_filter) {
         m_filter->setTakeKeys(false);
         m_filter->remove();
@@ -295,211 +252,50 @@ void frmVirKey::reportKeyDelayFailure(const QString &what, const Status &status)
     m_dialogs.error(this, programTitle(), text);
 }
 
-// ---- The keyboard state table ----
-
-bool frmVirKey::KeyStatus(int key) const
-{
-    if (key < 0 || key > 255)
-        return false;
-    return m_keys.GetKeyboardState()[static_cast<std::size_t>(key)] != 0;
-}
-
-void frmVirKey::SetKeyToggled(int key)
-{
-    if (key < 0 || key > 255)
-        return;
-    KeyboardState table = m_keys.GetKeyboardState();
-    if (m_state.VersionResult == 1) {
-        table[static_cast<std::size_t>(key)] = KeyStateToggled;
-        m_keys.SetKeyboardState(table);
-    }
-}
-
-// The key's entry as SetKeyToggled leaves it, then Num Lock's.
-void frmVirKey::ReleaseKey(int key)
-{
-    if (key < 0 || key > 255)
-        return;
-    SetKeyToggled(key);
-    SetKeyToggled(vk::NumLock);
-}
-
-// The table's Shift entry may hold 1 after ReleaseKey: only its down bit
-// says that Shift is held.
-bool frmVirKey::shiftDown() const
-{
-    return (m_keys.GetKeyboardState()[vk::Shift] & KeyStateDown) != 0;
-}
-
 // ---- The tick ----
-
-void frmVirKey::DoReFresh()
-{
-    sampleModifiers(m_state.seen, m_read);
-}
-
-void frmVirKey::resetTick()
-{
-    m_state.KeyText.clear();
-    m_state.match = {};
-    m_state.seen = {};
-    m_state.ShiftUsed = false;
-    m_state.retries = 0;
-}
 
 void frmVirKey::tick()
 {
     if (m_phase != Phase::Open || m_inTick)
         return;
     m_inTick = true;
-    struct Leave
-    {
-        frmVirKey &window;
-        ~Leave()
-        {
-            window.m_inTick = false;
-            window.restOrRun();
-        }
-    } leave {*this};
-
-    // A modifier let go while another program had the focus never reports
-    // its release; the system knows. (Asking it is a round trip to the
-    // display server, so only when there is something to release.)
-    const KeyboardState table = m_keys.GetKeyboardState();
-    if (((table[vk::Shift] | table[vk::Ctrl] | table[vk::Alt]) & KeyStateDown) != 0)
-        releaseModifiersUp(m_keys, QGuiApplication::queryKeyboardModifiers());
-
-    if (!m_carry)
-        resetTick();
-    m_carry = false;
-    m_foundNothing = false;
-
-    bool toDisplay = false;
-    if (!m_notice.isEmpty()) {
-        setNotice({});
-        toDisplay = true;
-    }
-    int scans = 0;
-    while (!toDisplay) {
-        detectionPass();
-        if (!m_state.KeyText.empty())
-            break;
-        if (m_state.retries <= MaxRetries) {
-            ++m_state.retries;
-            continue;
-        }
-        if (++scans > MaxScansPerTick)
-            return;
-        const ScanOutcome outcome = scan();
-        if (outcome == ScanOutcome::Nothing) {
-            // A modifier still held left its notice: what this tick saw
-            // waits for its release.
-            m_carry = !m_notice.isEmpty();
-            m_foundNothing = !m_carry;
-            return;
-        }
-        if (outcome == ScanOutcome::ModifiersUp) {
-            setNotice({});
-            break;
-        }
-        // A key found by the scan: its own text, or through the special key
-        // search by ScanVk.
-        const bool shift = shiftDown();
-        const ScannedKeyText scanned = scannedKeyText(m_state.ScanVk, shift);
-        if (scanned.ShiftUsed)
-            m_state.ShiftUsed = true;
-        if (!scanned.text.empty()) {
-            m_state.KeyText = scanned.text;
-            break;
-        }
-    }
-    display();
+    m_detector.tick();
+    m_inTick = false;
+    restOrRun();
 }
 
-// DoReFresh 101 times, then the special key search.
-void frmVirKey::detectionPass()
+void frmVirKey::followSystemModifiers()
 {
-    for (int sample = 0; sample < SamplesPerPass; ++sample)
-        DoReFresh();
-    if (const SpecialKey *row = findSpecialKey(m_read, m_state.ScanVk)) {
-        m_state.KeyText = row->text;
-        if (row->code == vk::NumLock)
-            SetKeyToggled(vk::NumLock);
-    }
-    m_state.ScanVk = 0;
+    releaseModifiersUp(m_keys, QGuiApplication::queryKeyboardModifiers());
 }
 
-frmVirKey::ScanOutcome frmVirKey::scan()
+void frmVirKey::showNotice(const std::string &notice)
 {
-    for (m_state.ScanVk = ScanFirst; m_state.ScanVk <= ScanLast; ++m_state.ScanVk) {
-        if (m_keys.GetAsyncKeyState(m_state.ScanVk) == KeyNewlyPressed)
-            return ScanOutcome::Found;
-        const int ctrl = m_keys.GetAsyncKeyState(vk::Ctrl);
-        const int shift = m_keys.GetAsyncKeyState(vk::Shift);
-        const int alt = m_keys.GetAsyncKeyState(vk::Alt);
-        showReadings(ctrl, shift, alt);
-        if (ctrl != 0)
-            setNotice(QStringLiteral("Press Ctrl"));
-        if (shift != 0)
-            setNotice(QStringLiteral("Press Shift"));
-        if (alt != 0)
-            setNotice(QStringLiteral("Press Alt"));
-        if (ctrl == 0 && shift == 0 && alt == 0 && m_state.seen.any())
-            return ScanOutcome::ModifiersUp;
-    }
-    m_state.ScanVk = ScanLast;
-    return ScanOutcome::Nothing;
+    m_label1->setText(latin1Text(notice));
 }
 
-bool frmVirKey::modifierDown()
+void frmVirKey::showReadings(const std::array<int, 3> &readings)
 {
-    // All three are read, as each reading clears that key's pressed bit.
-    const bool ctrl = m_keys.GetAsyncKeyState(vk::Ctrl) != 0;
-    const bool shift = m_keys.GetAsyncKeyState(vk::Shift) != 0;
-    const bool alt = m_keys.GetAsyncKeyState(vk::Alt) != 0;
-    return ctrl || shift || alt;
+    for (std::size_t k = 0; k < readings.size(); ++k) {
+        const QString reading = QString::number(readings[k]);
+        if (m_texts[k]->text() != reading)
+            m_texts[k]->setText(reading);
+    }
 }
 
-void frmVirKey::display()
+void frmVirKey::showKeyText(const std::string &shown)
 {
-    // Closed from inside the tick: the buttons stay white.
-    if (m_phase != Phase::Open)
-        return;
-    setNotice({});
-    if (modifierDown()) {
-        // Shown once Ctrl, Shift and Alt are all up, by a later tick.
-        m_carry = true;
-        return;
-    }
-    m_state.match = attrMatchPair(m_state.seen);
-    // Nothing found and no modifier seen: nothing to show, nothing to paint.
-    if (m_state.KeyText.empty() && !m_state.seen.any())
-        return;
-
-    std::string shown = m_state.KeyText;
-    if (m_state.KeyText.empty()) {
-        m_state.KeyText = modifierText(m_state.seen);
-        m_state.ScanVk = 0;
-    }
-    const std::string name = KeyName(m_state.KeyText);
-    paintKeys(m_state.KeyText);
-    if (isModifierName(name))
-        shown = name;
-    showKeyText(shown);
-    if (m_state.ShiftUsed)
-        ReleaseKey(vk::Shift);
+    m_lblVirtualKey->setText(latin1Text(shown));
 }
 
-void frmVirKey::paintKeys(const std::string &KeyText)
+std::string frmVirKey::shownCaption(int position) const
 {
-    std::array<ShownKey, KeyCount> keys;
-    for (int p = 1; p <= KeyCount; ++p) {
-        ShownKey &key = keys[static_cast<std::size_t>(p - 1)];
-        if (const KeyButton *button = m_buttons[static_cast<std::size_t>(p - 1)])
-            key.caption = button->shownText().toLatin1().toStdString();
-        key.attrIndex = m_tables.KeyTable[static_cast<std::size_t>(p)].AttrIndex;
-    }
-    const std::vector<int> lit = keysToLight(keys, KeyText, m_state.match);
+    const KeyButton *button = m_buttons[static_cast<std::size_t>(position - 1)];
+    return button ? button->shownText().toLatin1().toStdString() : std::string();
+}
+
+void frmVirKey::lightKeys(const std::vector<int> &lit)
+{
     for (int p = 1; p <= KeyCount; ++p) {
         KeyButton *button = m_buttons[static_cast<std::size_t>(p - 1)];
         if (!button)
@@ -516,35 +312,6 @@ void frmVirKey::paintAllWhite()
         if (button && button->background() != KeyWhite)
             button->setBackground(KeyWhite);
     }
-}
-
-void frmVirKey::setNotice(const QString &notice)
-{
-    if (notice == m_notice)
-        return;
-    m_notice = notice;
-    m_label1->setText(notice);
-}
-
-// The boxes change only when a reading does, not once per code scanned.
-void frmVirKey::showReadings(int ctrl, int shift, int alt)
-{
-    const std::array<int, 3> readings {ctrl, shift, alt};
-    for (std::size_t k = 0; k < readings.size(); ++k) {
-        if (readings[k] != m_shownReadings[k]) {
-            m_shownReadings[k] = readings[k];
-            m_texts[k]->setText(QString::number(readings[k]));
-        }
-    }
-}
-
-void frmVirKey::showKeyText(const std::string &text)
-{
-    const QString shown = labelShown(text);
-    if (shown == m_shownLabel)
-        return;
-    m_shownLabel = shown;
-    m_lblVirtualKey->setText(shown);
 }
 
 // ---- Focus ----
@@ -622,7 +389,7 @@ void frmVirKey::restOrRun()
 {
     if (m_phase != Phase::Open)
         return;
-    const bool run = !m_filter || !m_foundNothing;
+    const bool run = !m_filter || !m_detector.foundNothing();
     if (run && !m_timer1->isActive())
         m_timer1->start();
     else if (!run && m_timer1->isActive())

@@ -1,6 +1,6 @@
 #include "ui/tester/virtualkey.h"
 
-#include "ui/tester/keystate.h"
+#include "tester/keystate.h"
 
 #include <Qt>
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vextrel {
@@ -9,6 +10,10 @@ namespace vextrel {
 // Blanks around numbers in the text files: spaces and tabs.
 bool isBlank(char c);
 std::string_view trimBlanks(std::string_view text);
+
+// Upper-case hexadecimal digits, at least two: 0x0A is "0A", 0xF4 "F4",
+// 0x100 "100". What the messages, reports and the key tester show bytes as.
+std::string upperHex(unsigned value);
 
 // The value of a hexadecimal digit in either case, -1 for any other character.
 int hexDigitValue(char c);

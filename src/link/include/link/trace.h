@@ -88,8 +88,6 @@ private:
     int m_error = 0; // errno, or -1 for an error without one
 };
 
-// A byte as two upper-case hexadecimal digits ("0A", "F4").
-std::string upperHex(unsigned value);
 
 std::string traceIn(std::uint16_t port, std::uint8_t value);
 std::string traceOut(std::uint16_t port, std::uint8_t value);

@@ -2,14 +2,13 @@
 
 #include "core/status.h"
 #include "core/tables.h"
-#include "ui/tester/keynaming.h"
+#include "tester/keydetector.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <string>
 
 class QGroupBox;
@@ -32,7 +31,9 @@ using TesterButtons = std::array<KeyButton *, KeyCount>;
 // The key tester: every 10 ms it looks for a key pressed, shows its code and
 // name, and paints red the grid's key buttons whose definition produces that
 // key in the modifier state used (all others white). While it is open the
-// keyboard's key delay is 90; closing sets it back to 1.
+// keyboard's key delay is 90; closing sets it back to 1. What a tick finds
+// and shows is decided by its KeyDetector; the window opens and closes,
+// drives Timer1, handles the focus and paints.
 //
 // It is modal and sits at the top left of the screen, only its upper part in
 // view. It polls a KeyStateSource; with a KeyEventFilter set, it installs the
@@ -50,21 +51,12 @@ using TesterButtons = std::array<KeyButton *, KeyCount>;
 // refuses while a key delay command is being sent: the opening one, queued as
 // the window shows, or the closing one. Destroying it without closing it
 // first leaves the buttons white but sends nothing.
-class frmVirKey : public QDialog
+class frmVirKey : public QDialog, private DetectionView
 {
     Q_OBJECT
 public:
     // What one tick finds, and what the window keeps between ticks.
-    struct State
-    {
-        std::string KeyText; // the text of the key found; empty when none
-        int ScanVk = 0; // the code the scan tries or found; 0 when none
-        ModifierSeen seen; // CtrlSeen, ShiftSeen, AltSeen and their sides
-        bool ShiftUsed = false; // a key was named with Shift down
-        int retries = 0; // detection passes repeated before the scan, 0..4
-        AttrMatch match; // AttrMatchA, AttrMatchB
-        int VersionResult = 0; // 1 once the window has opened
-    };
+    using State = KeyDetector::State;
 
     frmVirKey(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs, KeyStateSource &keys,
               const TesterButtons &buttons, QWidget *parent = nullptr);
@@ -75,16 +67,16 @@ public:
     void setKeyEventFilter(KeyEventFilter *filter);
 
     // Samples Ctrl, Shift, Alt and their sides into the seen flags.
-    void DoReFresh();
+    void DoReFresh() { m_detector.DoReFresh(); }
     // True when the key's entry in the program's keyboard state table is not
     // 0 (down or toggled).
-    bool KeyStatus(int key) const;
+    bool KeyStatus(int key) const { return m_detector.KeyStatus(key); }
     // Send the key delay command with 90 and with 1. They fail when port
     // access is refused, another command is under way or a stop was asked.
     Status DelayKey();
     Status DelayKeyZERO();
 
-    const State &state() const { return m_state; }
+    const State &state() const { return m_detector.state(); }
     // Opened and not yet closed (including while a key delay is being sent).
     bool isTesting() const { return m_phase != Phase::Closed; }
     // A key delay command of the opening or the closing is under way.
@@ -104,40 +96,33 @@ protected:
 
 private:
     enum class Phase { Closed, Opening, Open, Closing };
-    enum class ScanOutcome { Found, ModifiersUp, Nothing };
 
     void buildWindow();
     void runOpening();
     bool finishTesting();
     void reportKeyDelayFailure(const QString &what, const Status &status);
-
-    void resetTick();
-    void detectionPass();
-    ScanOutcome scan();
-    bool shiftDown() const;
-    bool modifierDown();
-    void display();
-    void paintKeys(const std::string &KeyText);
     void paintAllWhite();
-    void setNotice(const QString &notice);
-    void showReadings(int ctrl, int shift, int alt);
-    void showKeyText(const std::string &text);
 
-    void SetKeyToggled(int key);
-    void ReleaseKey(int key);
+    // What the detection shows, through this window.
+    bool detecting() const override { return m_phase == Phase::Open; }
+    void followSystemModifiers() override;
+    void showNotice(const std::string &notice) override;
+    void showReadings(const std::array<int, 3> &readings) override;
+    void showKeyText(const std::string &shown) override;
+    std::string shownCaption(int position) const override;
+    void lightKeys(const std::vector<int> &lit) override;
 
     void checkFocusLater();
     void checkFocus();
     void watchKeyEvents(bool watch);
     void restOrRun();
 
-    KeyTables &m_tables;
     KeyboardLink &m_link;
     UserDialogs &m_dialogs;
     KeyStateSource &m_keys;
-    ReadKeyState m_read;
     std::array<QPointer<KeyButton>, KeyCount> m_buttons;
     QPointer<KeyEventFilter> m_filter;
+    KeyDetector m_detector;
 
     QGroupBox *m_fraKeyCode = nullptr;
     QLabel *m_lblVirtualKey = nullptr;
@@ -146,13 +131,7 @@ private:
     QTimer *m_timer1 = nullptr;
 
     Phase m_phase = Phase::Closed;
-    State m_state;
-    bool m_carry = false; // the next tick goes on with m_state
-    bool m_foundNothing = false; // the last tick read every key and found nothing
     bool m_inTick = false;
-    QString m_notice; // what Label1 holds
-    QString m_shownLabel; // what lblVirtualKey shows
-    std::array<int, 3> m_shownReadings {}; // what Text1..3 show
     bool m_watchingKeys = false;
     bool m_focusCheckQueued = false;
     bool m_warningShowing = false;

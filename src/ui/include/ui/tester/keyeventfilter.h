@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/tester/keystate.h"
+#include "tester/keystate.h"
 #include "ui/tester/virtualkey.h"
 
 #include <QEvent>

@@ -11,10 +11,6 @@ namespace vextrel {
 // Reads one key's asynchronous state (KeyStateSource::GetAsyncKeyState).
 using ReadKeyState = std::function<std::int16_t(int code)>;
 
-// Upper-case hexadecimal digits of n, at least two: 10 is "0A", 255 "FF",
-// 256 "100". A negative n gives the digits of its 32-bit two's complement.
-std::string HexByte(int n);
-
 // One row of the special key table: a key that has a fixed text.
 struct SpecialKey
 {

@@ -1,9 +1,9 @@
-#include "ui/tester/keynaming.h"
+#include "tester/keynaming.h"
 
-#include "ui/tester/keystate.h"
+#include "core/numbers.h"
+#include "tester/keystate.h"
 
 #include <array>
-#include <cstdio>
 
 namespace vextrel {
 
@@ -107,7 +107,7 @@ constexpr std::array<Punctuation, 11> PunctuationKeys = {{
 
 std::string asciiText(int charCode, const std::string &shown)
 {
-    return HexByte(charCode) + "(ASCII)" + Gap + shown;
+    return upperHex(static_cast<unsigned>(charCode)) + "(ASCII)" + Gap + shown;
 }
 
 std::string upper(std::string text)
@@ -119,7 +119,7 @@ std::string upper(std::string text)
     return text;
 }
 
-std::string trimBlanks(const std::string &text)
+std::string trimSpaces(const std::string &text)
 {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string::npos)
@@ -163,13 +163,6 @@ bool modifierLights(const std::string &name, const std::string &caption)
 
 } // namespace
 
-std::string HexByte(int n)
-{
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned>(n));
-    return digits;
-}
-
 std::span<const SpecialKey> specialKeyTable()
 {
     return SpecialKeys;
@@ -191,7 +184,7 @@ ScannedKeyText scannedKeyText(int ScanVk, bool shiftState)
     const int code = ScanVk;
     if (code >= 'A' && code <= 'Z') {
         if (shiftState)
-            result.text = HexByte(code) + Gap + static_cast<char>(code);
+            result.text = upperHex(static_cast<unsigned>(code)) + Gap + static_cast<char>(code);
         else
             result.text = asciiText(code + 32, std::string(1, static_cast<char>(code + 32)));
     } else if (code >= '0' && code <= '9') {
@@ -199,7 +192,7 @@ ScannedKeyText scannedKeyText(int ScanVk, bool shiftState)
         if (shiftState)
             result.text = asciiText(digit.charCode, digit.symbol);
         else
-            result.text = HexByte(code) + Gap + static_cast<char>(code);
+            result.text = upperHex(static_cast<unsigned>(code)) + Gap + static_cast<char>(code);
     } else if (code == 255) {
         result.text = shiftState ? "FF     [Fn]" : "[Menu]";
     } else {
@@ -308,7 +301,7 @@ std::vector<int> keysToLight(std::span<const ShownKey> keys, const std::string &
     if (KeyText.empty())
         return lit;
     const std::string name = KeyName(KeyText);
-    const std::string trimmedName = upper(trimBlanks(name));
+    const std::string trimmedName = upper(trimSpaces(name));
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const ShownKey &key = keys[i];
         // Captions are compared as the user reads them, on one line.

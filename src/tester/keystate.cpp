@@ -1,4 +1,4 @@
-#include "ui/tester/keystate.h"
+#include "tester/keystate.h"
 
 namespace vextrel {
 

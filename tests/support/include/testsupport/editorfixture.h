@@ -1,7 +1,7 @@
 #pragma once
 
+#include "testsupport/uifixture.h"
 #include "ui/editors/editorwindow.h"
-#include "uifixture.h"
 
 #include <QObject>
 #include <QPoint>

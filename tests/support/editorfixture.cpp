@@ -1,4 +1,4 @@
-#include "editorfixture.h"
+#include "testsupport/editorfixture.h"
 
 #include "ui/common/twips.h"
 #include "ui/editors/latchbutton.h"

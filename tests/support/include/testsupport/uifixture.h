@@ -5,6 +5,7 @@
 #include "link/keyboardlink.h"
 #include "link/trace.h"
 #include "testsupport/scripteddialogs.h"
+#include "testsupport/shippedtables.h"
 #include "ui/main/form7.h"
 
 #include <QByteArray>
@@ -15,14 +16,6 @@
 #include <vector>
 
 namespace vextrel::test {
-
-// Tables loaded from the source tree's data folder. Check ok before use.
-struct LoadedTables
-{
-    KeyTables tables;
-    Status status;
-};
-std::unique_ptr<LoadedTables> loadShippedTables();
 
 // Everything a window needs, on the emulated keyboard: the link's waits
 // return at once (each is recorded and can run a hook, so a test can look at

@@ -1,17 +1,10 @@
-#include "uifixture.h"
+#include "testsupport/uifixture.h"
 
 #include "testsupport/files.h"
 
 #include <QTest>
 
 namespace vextrel::test {
-
-std::unique_ptr<LoadedTables> loadShippedTables()
-{
-    auto loaded = std::make_unique<LoadedTables>();
-    loaded->status = LoadTables(loaded->tables, VEXTREL_DATA_DIR);
-    return loaded;
-}
 
 Rig::Rig(const KeyTables &initial)
     : tables(initial)
