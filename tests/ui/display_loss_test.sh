@@ -10,6 +10,7 @@
 set -u
 harness=$1
 whole=$2
+[ -x "$harness" ] || { echo "FAIL: no program $harness"; exit 1; }
 command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
 
 work=$(mktemp -d)
@@ -47,7 +48,11 @@ start_server() {
   display=:$(head -n1 "$work/display")
 }
 
-data_bytes() { grep -c '^out 60 ' "$work/trace" 2>/dev/null || true; }
+data_bytes() {
+  local count
+  count=$(grep -c '^out 60 ' "$work/trace" 2>/dev/null)
+  echo "${count:-0}"
+}
 has_bytes() { [ "$(data_bytes)" -ge "$1" ]; }
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 
