@@ -11,6 +11,12 @@ set -u
 harness=$1
 whole=$2
 [ -x "$harness" ] || { echo "FAIL: no program $harness"; exit 1; }
+# Under AddressSanitizer (scripts/sanitize.sh --gui): the xcb platform's
+# libxkbcommon-x11 hands strndup a counted atom name without a NUL after it,
+# which strict_string_checks reads past. Every other check stays on.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
 command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
 
 work=$(mktemp -d)
