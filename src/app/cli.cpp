@@ -22,15 +22,12 @@ struct Synopsis
 };
 
 constexpr std::array<Synopsis, 8> Synopses = {{
-    {"", "vextrel [--port sim|hw|ioport] [--trace OUT|-] [--no-ack-check]",
-     "open the main window"},
+    {"", "vextrel [--port sim|hw|ioport] [--trace OUT|-] [--no-ack-check]", "open the main window"},
     {"check", "vextrel check FILE", "validate a settings file"},
     {"report", "vextrel report FILE OUT|-", "write the settings report of FILE to OUT",
      "(- for standard output)"},
-    {"program",
-     "vextrel program FILE [--port sim|hw|ioport] [--trace OUT|-] [--fast] [--show]",
-     "program every position",
-     "(--force: even what check warns about)",
+    {"program", "vextrel program FILE [--port sim|hw|ioport] [--trace OUT|-] [--fast] [--show]",
+     "program every position", "(--force: even what check warns about)",
      "[--force] [--no-ack-check]"},
     {"delay",
      "vextrel delay VALUE [--port sim|hw|ioport] [--trace OUT|-] [--fast] [--show]",

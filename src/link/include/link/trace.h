@@ -88,7 +88,6 @@ private:
     int m_error = 0; // errno, or -1 for an error without one
 };
 
-
 std::string traceIn(std::uint16_t port, std::uint8_t value);
 std::string traceOut(std::uint16_t port, std::uint8_t value);
 std::string traceWait(int ms);
