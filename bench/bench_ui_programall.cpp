@@ -9,7 +9,7 @@
 #include "link/keyboardlink.h"
 #include "testsupport/cputime.h"
 #include "testsupport/scripteddialogs.h"
-#include "ui/main/eventloopwait.h"
+#include "ui/app/eventloopwait.h"
 #include "ui/main/form7.h"
 
 #include <QApplication>

@@ -20,13 +20,13 @@
 #include "link/emulatedkeyboard.h"
 #include "link/keyboardlink.h"
 #include "link/trace.h"
+#include "ui/app/eventloopwait.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/editors/keyboardlock.h"
 #include "ui/editors/keyboardsingle.h"
 #include "ui/editors/keyboardstring.h"
-#include "ui/main/eventloopwait.h"
-#include "ui/main/userdialogs.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

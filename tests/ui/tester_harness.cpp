@@ -14,12 +14,12 @@
 #include "link/emulatedkeyboard.h"
 #include "link/keyboardlink.h"
 #include "link/trace.h"
+#include "ui/app/eventloopwait.h"
 #include "ui/common/centerform.h"
-#include "ui/main/eventloopwait.h"
 #include "ui/main/form7.h"
-#include "ui/main/keybutton.h"
-#include "ui/main/userdialogs.h"
 #include "ui/tester/frmvirkey.h"
+#include "ui/widgets/keybutton.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QAction>
 #include <QApplication>

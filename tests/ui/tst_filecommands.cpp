@@ -1,7 +1,7 @@
 // ReadFile, WriteFile and PrintToFile of the main window.
 #include "testsupport/uifixture.h"
 #include "ui/main/form7.h"
-#include "ui/main/keybutton.h"
+#include "ui/widgets/keybutton.h"
 
 #include "core/report.h"
 #include "core/settingsfile.h"

@@ -1,8 +1,8 @@
 // The main window: layout, captions, menus, toolbar strip and closing.
 #include "testsupport/uifixture.h"
 #include "ui/main/form7.h"
-#include "ui/main/keybutton.h"
 #include "ui/main/keydelay.h"
+#include "ui/widgets/keybutton.h"
 
 #include "core/settingsfile.h"
 

@@ -3,10 +3,10 @@
 #include "core/programallscope.h"
 #include "link/cancellation.h"
 #include "testsupport/uifixture.h"
-#include "ui/main/eventloopwait.h"
+#include "ui/app/eventloopwait.h"
+#include "ui/app/guimain.h"
 #include "ui/main/form7.h"
-#include "ui/main/guimain.h"
-#include "ui/main/keybutton.h"
+#include "ui/widgets/keybutton.h"
 
 #include <QAction>
 #include <QApplication>

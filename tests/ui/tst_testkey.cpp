@@ -4,9 +4,9 @@
 #include "core/programallscope.h"
 #include "link/cancellation.h"
 #include "testsupport/uifixture.h"
-#include "ui/main/guimain.h"
-#include "ui/main/keybutton.h"
+#include "ui/app/guimain.h"
 #include "ui/tester/frmvirkey.h"
+#include "ui/widgets/keybutton.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,9 +6,9 @@
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
-#include "ui/editors/rtbsyntax.h"
 #include "ui/editors/screenkey.h"
-#include "ui/main/userdialogs.h"
+#include "ui/widgets/rtbsyntax.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>

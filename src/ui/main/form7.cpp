@@ -5,16 +5,16 @@
 #include "core/tables.h"
 #include "link/keyboardlink.h"
 #include "tester/keystate.h"
-#include "toolbarpicture.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
 #include "ui/editors/keyboardlock.h"
-#include "ui/editors/rtbsyntax.h"
-#include "ui/main/keybutton.h"
-#include "ui/main/userdialogs.h"
 #include "ui/tester/frmvirkey.h"
 #include "ui/tester/keyeventfilter.h"
+#include "ui/widgets/keybutton.h"
+#include "ui/widgets/rtbsyntax.h"
+#include "ui/widgets/toolbarpicture.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

@@ -6,7 +6,7 @@
 #include "core/tables.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
-#include "ui/main/userdialogs.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -14,9 +14,9 @@
 #include "ui/editors/keyboardlock.h"
 #include "ui/editors/keyboardsingle.h"
 #include "ui/editors/keyboardstring.h"
-#include "ui/editors/rtbsyntax.h"
-#include "ui/main/keybutton.h"
-#include "ui/main/userdialogs.h"
+#include "ui/widgets/keybutton.h"
+#include "ui/widgets/rtbsyntax.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QAction>
 #include <QEvent>

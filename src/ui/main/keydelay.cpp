@@ -7,7 +7,7 @@
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
 #include "ui/main/form7.h"
-#include "ui/main/userdialogs.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>

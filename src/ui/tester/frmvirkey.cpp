@@ -5,9 +5,9 @@
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
-#include "ui/main/keybutton.h"
-#include "ui/main/userdialogs.h"
 #include "ui/tester/keyeventfilter.h"
+#include "ui/widgets/keybutton.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>

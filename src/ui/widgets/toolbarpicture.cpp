@@ -1,4 +1,4 @@
-#include "toolbarpicture.h"
+#include "ui/widgets/toolbarpicture.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "ui/main/guimain.h"
+#include "ui/app/guimain.h"
 
 #include "core/datafolder.h"
 #include "core/exitstatus.h"
@@ -8,13 +8,13 @@
 #include "link/emulatedkeyboard.h"
 #include "link/keyboardlink.h"
 #include "link/trace.h"
+#include "ui/app/eventloopwait.h"
 #include "ui/common/centerform.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
-#include "ui/main/eventloopwait.h"
 #include "ui/main/form7.h"
-#include "ui/main/userdialogs.h"
 #include "ui/tester/frmvirkey.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QApplication>
 #include <QTimer>
