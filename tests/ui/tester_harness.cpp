@@ -14,7 +14,7 @@
 #include "link/emulatedkeyboard.h"
 #include "link/keyboardlink.h"
 #include "link/trace.h"
-#include "ui/app/eventloopwait.h"
+#include "ui/app/windowlink.h"
 #include "ui/common/centerform.h"
 #include "ui/main/form7.h"
 #include "ui/tester/frmvirkey.h"
@@ -64,8 +64,8 @@ int main(int argc, char **argv)
     PrintTrace trace;
     KeyboardLink link(keyboard);
     link.setTrace(&trace);
-    link.setWaitStrategy(makeEventLoopWait());
     QtUserDialogs dialogs;
+    connectLinkToWindows(link, dialogs);
 
     Form7 window(tables, link, dialogs);
     CenterForm(&window);
