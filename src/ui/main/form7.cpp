@@ -5,6 +5,7 @@
 #include "core/tables.h"
 #include "link/keyboardlink.h"
 #include "tester/keystate.h"
+#include "ui/common/classicstyle.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
@@ -281,9 +282,7 @@ void Form7::buildGrid(QWidget *client)
     m_frame2 = new QGroupBox(QStringLiteral("KEY LOCK"), client);
     m_frame2->setObjectName(QStringLiteral("Frame2"));
     m_frame2->setGeometry(twipsRect(5880, 120, 5295, 1095));
-    QFont frameFont(QStringLiteral("MS Sans Serif"));
-    frameFont.setPointSize(12);
-    m_frame2->setFont(frameFont);
+    m_frame2->setFont(classicFont(12));
     QPalette grey = m_frame2->palette();
     grey.setColor(QPalette::Window, QColor(192, 192, 192));
     m_frame2->setPalette(grey);
