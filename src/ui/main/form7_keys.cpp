@@ -109,28 +109,28 @@ void Form7::hookUpKeyEditor(EditorWindow *editor, KeyCaptionRedraw redraw)
     });
 }
 
-void Form7::openSingleKeyEditor()
+// The editor for the selected key position, built on first use.
+template<class Editor> void Form7::openKeyEditor(Editor *&editor, KeyCaptionRedraw redraw)
 {
     if (!keySelected())
         return;
-    if (!m_singleEditor) {
-        m_singleEditor = new KeyBoardSingle(m_tables, m_link, m_dialogs, this);
-        // The key captions only: the tooltips and the key lock stay.
-        hookUpKeyEditor(m_singleEditor, redrawKeyCaptions);
+    if (!editor) {
+        editor = new Editor(m_tables, m_link, m_dialogs, this);
+        hookUpKeyEditor(editor, redraw);
     }
-    m_singleEditor->openFor(CurrentKey);
+    editor->openFor(CurrentKey);
+}
+
+void Form7::openSingleKeyEditor()
+{
+    // The key captions only: the tooltips and the key lock stay.
+    openKeyEditor(m_singleEditor, redrawKeyCaptions);
 }
 
 void Form7::openStringKeyEditor()
 {
-    if (!keySelected())
-        return;
-    if (!m_stringEditor) {
-        m_stringEditor = new KeyBoardString(m_tables, m_link, m_dialogs, this);
-        // "String" on every string key; nothing else changes.
-        hookUpKeyEditor(m_stringEditor, redrawStringCaptions);
-    }
-    m_stringEditor->openFor(CurrentKey);
+    // "String" on every string key; nothing else changes.
+    openKeyEditor(m_stringEditor, redrawStringCaptions);
 }
 
 // Not modal: chosen again while open, the editor takes the new position and

@@ -149,6 +149,7 @@ private:
     using KeyCaptionRedraw
         = void (*)(const KeyTables &, const std::function<QAbstractButton *(int)> &);
     void hookUpKeyEditor(EditorWindow *editor, KeyCaptionRedraw redraw);
+    template<class Editor> void openKeyEditor(Editor *&editor, KeyCaptionRedraw redraw);
     void openSingleKeyEditor();
     void openStringKeyEditor();
     void openKeyLockEditor();
