@@ -95,7 +95,7 @@ int main(int argc, char **argv)
         std::printf("positions on the keyboard: %zu keys, %zu locks\n", keyboard.keys().size(),
                     keyboard.locks().size());
         status = ok ? 0 : 1;
-        window.SettingsSaved = true; // close without the save question
+        window.setSettingsSaved(true); // close without the save question
         QCoreApplication::quit();
     });
     QApplication::exec();

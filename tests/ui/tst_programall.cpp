@@ -214,13 +214,13 @@ void TestProgramAll::controlsAreOffDuringTheRun()
             dialogsDuring = static_cast<int>(rig.dialogs.calls.size());
         }
     };
-    window.CurrentKey = 0;
+    window.setCurrentKey(0);
     QVERIFY(window.programAll());
     QVERIFY(checks > 50);
     QVERIFY(allOff);
     QVERIFY(barShown);
     QCOMPARE(dialogsDuring, 0);
-    QCOMPARE(window.CurrentKey, 0);
+    QCOMPARE(window.CurrentKey(), 0);
     QCOMPARE(rig.dialogs.textsOf(DialogCall::Information), QStringList {"Process ok!"});
     QCOMPARE(rig.dialogs.calls.size(), 1);
 }

@@ -245,7 +245,7 @@ void TestTestKey::duringTheWait()
     Rig rig(m_shipped->tables);
     Form7 &window = rig.window();
     window.show();
-    window.SettingsSaved = true; // no save question
+    window.setSettingsSaved(true); // no save question
 
     bool closed = false;
     rig.onWait = [&](int ms) {

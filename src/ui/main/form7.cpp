@@ -445,7 +445,7 @@ void Form7::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (!SettingsSaved) {
+    if (!m_settingsSaved) {
         // Only an explicit No discards the work: Esc and the question's close
         // box dismiss it, and the window stays open.
         const auto answer = m_dialogs.question(
