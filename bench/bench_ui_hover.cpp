@@ -5,7 +5,7 @@
 // line follows the pointer without lag. Each iteration moves onto the other
 // of two keys, so every move draws; "AndPaint" also processes the repaint
 // that the move asked for.
-#include "ui/main/keybutton.h"
+#include "ui/widgets/keybutton.h"
 #include "windowbench.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // ends, and how much processor time the waiting costs.
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_ui_pacedelay [count]
 #include "testsupport/cputime.h"
-#include "ui/main/eventloopwait.h"
+#include "ui/app/eventloopwait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,7 +9,7 @@
 #include "link/keyboardlink.h"
 #include "testsupport/cputime.h"
 #include "testsupport/scripteddialogs.h"
-#include "ui/main/eventloopwait.h"
+#include "ui/app/eventloopwait.h"
 #include "ui/main/form7.h"
 
 #include <QApplication>
@@ -95,7 +95,7 @@ int main(int argc, char **argv)
         std::printf("positions on the keyboard: %zu keys, %zu locks\n", keyboard.keys().size(),
                     keyboard.locks().size());
         status = ok ? 0 : 1;
-        window.SettingsSaved = true; // close without the save question
+        window.setSettingsSaved(true); // close without the save question
         QCoreApplication::quit();
     });
     QApplication::exec();

@@ -2,7 +2,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_ui_refreshkb
 // Refreshkb runs after every file read and editor, and the key tester
 // repaints keys many times a second, so both must stay cheap.
-#include "ui/main/keybutton.h"
+#include "ui/widgets/keybutton.h"
 #include "windowbench.h"
 
 #include <QApplication>

@@ -14,7 +14,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_ui_rtbsyntax [lines] [keystrokes]
 #include "core/tokentext.h"
 #include "testsupport/cputime.h"
-#include "ui/editors/rtbsyntax.h"
+#include "ui/widgets/rtbsyntax.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -2,8 +2,8 @@
 // Run it under hyperfine next to bench_bare_window:
 //   QT_QPA_PLATFORM=offscreen hyperfine -w 5 build/bin/bench_ui_startup build/bin/bench_bare_window
 // Peak memory: QT_QPA_PLATFORM=offscreen /usr/bin/time -v build/bin/bench_ui_startup
+#include "ui/app/guimain.h"
 #include "ui/main/form7.h"
-#include "ui/main/guimain.h"
 
 #include <QCoreApplication>
 

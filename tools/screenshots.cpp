@@ -9,6 +9,7 @@
 // press on a grid button opens its popup, the item is chosen in the menu,
 // the editor's on-screen keys are clicked; TestKey and the key delay command
 // run as from the menu. Every picture is QWidget::grab of the real window.
+#include "ui/app/guimain.h"
 #include "ui/editors/editorwindow.h"
 #include "ui/editors/keyboardlock.h"
 #include "ui/editors/keyboardsingle.h"
@@ -17,9 +18,8 @@
 #include "ui/editors/onscreenkeyboard.h"
 #include "ui/editors/screenkey.h"
 #include "ui/main/form7.h"
-#include "ui/main/guimain.h"
-#include "ui/main/keybutton.h"
 #include "ui/tester/frmvirkey.h"
+#include "ui/widgets/keybutton.h"
 
 #include <QAction>
 #include <QApplication>

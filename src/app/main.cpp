@@ -4,7 +4,7 @@
 #include "app/clilinkoptions.h"
 
 #ifdef VEXTREL_WITH_GUI
-#include "ui/main/guimain.h"
+#include "ui/app/guimain.h"
 #endif
 
 #include <cstdio>

@@ -4,8 +4,8 @@
 // display-loss test takes its X connection away in the middle of the run.
 //
 //   display_loss_harness TRACE
+#include "ui/app/guimain.h"
 #include "ui/main/form7.h"
-#include "ui/main/guimain.h"
 
 #include <QTimer>
 

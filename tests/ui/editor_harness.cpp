@@ -20,13 +20,12 @@
 #include "link/emulatedkeyboard.h"
 #include "link/keyboardlink.h"
 #include "link/trace.h"
-#include "ui/common/programtitle.h"
+#include "ui/app/windowlink.h"
 #include "ui/common/textconversion.h"
 #include "ui/editors/keyboardlock.h"
 #include "ui/editors/keyboardsingle.h"
 #include "ui/editors/keyboardstring.h"
-#include "ui/main/eventloopwait.h"
-#include "ui/main/userdialogs.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -145,11 +144,8 @@ int main(int argc, char **argv)
     PrintTrace trace;
     KeyboardLink link(keyboard);
     link.setTrace(&trace);
-    link.setWaitStrategy(makeEventLoopWait());
     QtUserDialogs dialogs;
-    link.setConfirmCallback([&dialogs](const std::string &message) {
-        dialogs.message(QApplication::activeWindow(), programTitle(), messageBoxText(message));
-    });
+    connectLinkToWindows(link, dialogs);
 
     if (runs > 0)
         return measure(kind, position, runs, tables, link, dialogs);

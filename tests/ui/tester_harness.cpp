@@ -14,12 +14,12 @@
 #include "link/emulatedkeyboard.h"
 #include "link/keyboardlink.h"
 #include "link/trace.h"
+#include "ui/app/windowlink.h"
 #include "ui/common/centerform.h"
-#include "ui/main/eventloopwait.h"
 #include "ui/main/form7.h"
-#include "ui/main/keybutton.h"
-#include "ui/main/userdialogs.h"
 #include "ui/tester/frmvirkey.h"
+#include "ui/widgets/keybutton.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,8 +64,8 @@ int main(int argc, char **argv)
     PrintTrace trace;
     KeyboardLink link(keyboard);
     link.setTrace(&trace);
-    link.setWaitStrategy(makeEventLoopWait());
     QtUserDialogs dialogs;
+    connectLinkToWindows(link, dialogs);
 
     Form7 window(tables, link, dialogs);
     CenterForm(&window);

@@ -10,7 +10,7 @@
 #include "ui/editors/onscreenkeyboard.h"
 #include "ui/editors/screenkey.h"
 #include "ui/main/form7.h"
-#include "ui/main/keybutton.h"
+#include "ui/widgets/keybutton.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

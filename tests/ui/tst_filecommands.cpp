@@ -1,7 +1,7 @@
 // ReadFile, WriteFile and PrintToFile of the main window.
 #include "testsupport/uifixture.h"
 #include "ui/main/form7.h"
-#include "ui/main/keybutton.h"
+#include "ui/widgets/keybutton.h"
 
 #include "core/report.h"
 #include "core/settingsfile.h"
@@ -120,7 +120,7 @@ void TestFileCommands::overwriteQuestion()
                  QStringList {QFileInfo(path).absoluteFilePath()});
     }
     // Only WriteFile saves the settings.
-    QCOMPARE(window.SettingsSaved, written && command == Command::Write);
+    QCOMPARE(window.SettingsSaved(), written && command == Command::Write);
 }
 
 void TestFileCommands::newFileIsWrittenWithoutQuestion_data()
@@ -142,7 +142,7 @@ void TestFileCommands::newFileIsWrittenWithoutQuestion()
     QCOMPARE(outcome, Form7::FileOutcome::Done);
     QCOMPARE(rig.dialogs.count(DialogCall::Question), 0);
     QVERIFY(QFileInfo::exists(path));
-    QCOMPARE(window.SettingsSaved, command == Command::Write);
+    QCOMPARE(window.SettingsSaved(), command == Command::Write);
     QCOMPARE(rig.dialogs.count(DialogCall::OpenDocument), command == Command::Print ? 1 : 0);
 }
 
@@ -167,7 +167,7 @@ void TestFileCommands::cancelledDialogDoesNothing()
     QCOMPARE(outcome, Form7::FileOutcome::Cancelled);
     QCOMPARE(rig.dialogs.messageBoxCount(), 0);
     QCOMPARE(rig.dialogs.count(DialogCall::OpenDocument), 0);
-    QVERIFY(!window.SettingsSaved);
+    QVERIFY(!window.SettingsSaved());
     QCOMPARE(gridCaptions(window), before);
 }
 
@@ -189,7 +189,7 @@ void TestFileCommands::failedWriteIsReported()
     const QStringList errors = rig.dialogs.textsOf(DialogCall::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].contains(QStringLiteral("out.txt")), qPrintable(errors[0]));
-    QVERIFY(!window.SettingsSaved);
+    QVERIFY(!window.SettingsSaved());
     QCOMPARE(rig.dialogs.count(DialogCall::OpenDocument), 0);
     QCOMPARE(rig.dialogs.count(DialogCall::Information), 0);
 }
@@ -211,7 +211,7 @@ void TestFileCommands::savingOntoAPipeNobodyReadsFailsAtOnce()
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].contains(QStringLiteral("pipe: no program reads it")),
              qPrintable(errors[0]));
-    QVERIFY(!window.SettingsSaved);
+    QVERIFY(!window.SettingsSaved());
 
     // On closing: the save fails the same way and the window stays open.
     rig.dialogs.fileNames = {pipe};
@@ -241,10 +241,10 @@ void TestFileCommands::readFileLoadsAndKeepsSavedFlag()
     for (const bool savedBefore : {false, true}) {
         Rig rig(m_shipped->tables);
         Form7 &window = rig.window();
-        window.SettingsSaved = savedBefore;
+        window.setSettingsSaved(savedBefore);
         rig.dialogs.fileNames = {path};
         QCOMPARE(window.readFile(), Form7::FileOutcome::Done);
-        QCOMPARE(window.SettingsSaved, savedBefore);
+        QCOMPARE(window.SettingsSaved(), savedBefore);
         QCOMPARE(rig.tables.KeyTable, other.KeyTable);
         QCOMPARE(rig.tables.LockTable, other.LockTable);
         QCOMPARE(window.Command2(1)->text(), QStringLiteral("F12"));
@@ -291,7 +291,7 @@ void TestFileCommands::readBrokenFile()
     QCOMPARE(rig.tables.KeyTable, m_shipped->tables.KeyTable);
     QCOMPARE(rig.tables.LockTable, m_shipped->tables.LockTable);
     QCOMPARE(gridCaptions(window), before);
-    QVERIFY(!window.SettingsSaved);
+    QVERIFY(!window.SettingsSaved());
 }
 
 void TestFileCommands::dialogStartsWithLastName()

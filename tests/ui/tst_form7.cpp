@@ -1,8 +1,8 @@
 // The main window: layout, captions, menus, toolbar strip and closing.
 #include "testsupport/uifixture.h"
 #include "ui/main/form7.h"
-#include "ui/main/keybutton.h"
 #include "ui/main/keydelay.h"
+#include "ui/widgets/keybutton.h"
 
 #include "core/settingsfile.h"
 
@@ -297,7 +297,7 @@ void TestForm7::captionsAfterReadFile()
     QCOMPARE(window.readFile(), Form7::FileOutcome::Done);
     QCOMPARE(captionOf(window, change), caption);
     QCOMPARE(rig.dialogs.messageBoxCount(), 0);
-    QVERIFY(!window.SettingsSaved); // reading leaves the saved flag alone
+    QVERIFY(!window.SettingsSaved()); // reading leaves the saved flag alone
 }
 
 void TestForm7::keyTooltipsAreNumbers()
@@ -518,13 +518,13 @@ void TestForm7::clickSelectsAndClearsSaved()
     Rig rig(m_shipped->tables);
     Form7 &window = rig.window();
     window.show();
-    window.SettingsSaved = true;
+    window.setSettingsSaved(true);
     KeyButton *button = lock ? window.Cmd3(position) : window.Command2(position);
     rig.dialogs.popupChoices = {QString()}; // the popup is dismissed
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(window.CurrentKey, position);
+    QCOMPARE(window.CurrentKey(), position);
     QCOMPARE(window.currentIsLock(), lock);
-    QVERIFY(!window.SettingsSaved);
+    QVERIFY(!window.SettingsSaved());
     // The press opened the position's popup and nothing else.
     QCOMPARE(rig.dialogs.calls.size(), 1);
     QCOMPARE(rig.dialogs.calls[0].kind, DialogCall::Popup);
@@ -722,7 +722,7 @@ void TestForm7::closingAsks()
     }
     QCOMPARE(rig.dialogs.count(DialogCall::SaveFile), fileName == "-" ? 0 : 1);
     QCOMPARE(rig.dialogs.count(DialogCall::Error), errors);
-    QCOMPARE(window.SettingsSaved, written);
+    QCOMPARE(window.SettingsSaved(), written);
     if (!path.isEmpty() && path != "-") {
         const QByteArray now = readFileBytes(path);
         if (written)
@@ -745,7 +745,7 @@ void TestForm7::noQuestionRightAfterWrite()
     window.show();
     rig.dialogs.fileNames = {dir.filePath("saved.txt")};
     QCOMPARE(window.writeFile(), Form7::FileOutcome::Done);
-    QVERIFY(window.SettingsSaved);
+    QVERIFY(window.SettingsSaved());
     const auto before = rig.dialogs.calls.size();
     QVERIFY(window.close());
     QCOMPARE(rig.dialogs.calls.size(), before); // nothing asked

@@ -3,10 +3,10 @@
 #include "link/cancellation.h"
 #include "scriptedkeys.h"
 #include "testsupport/uifixture.h"
-#include "ui/main/eventloopwait.h"
-#include "ui/main/keybutton.h"
+#include "ui/app/eventloopwait.h"
 #include "ui/tester/frmvirkey.h"
 #include "ui/tester/keyeventfilter.h"
+#include "ui/widgets/keybutton.h"
 
 #include <QApplication>
 #include <QGroupBox>

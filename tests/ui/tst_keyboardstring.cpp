@@ -11,9 +11,9 @@
 #include "ui/editors/keyboardstring.h"
 #include "ui/editors/latchbutton.h"
 #include "ui/editors/onscreenkeyboard.h"
-#include "ui/editors/rtbsyntax.h"
 #include "ui/editors/screenkey.h"
-#include "ui/main/keybutton.h"
+#include "ui/widgets/keybutton.h"
+#include "ui/widgets/rtbsyntax.h"
 
 #include <QGroupBox>
 #include <QLabel>

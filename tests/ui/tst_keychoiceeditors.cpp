@@ -13,7 +13,7 @@
 #include "ui/editors/keyboardsingle.h"
 #include "ui/editors/latchbutton.h"
 #include "ui/editors/screenkey.h"
-#include "ui/main/keybutton.h"
+#include "ui/widgets/keybutton.h"
 
 #include <QGroupBox>
 #include <QLabel>

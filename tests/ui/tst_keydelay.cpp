@@ -1,7 +1,7 @@
 // The key delay dialog.
 #include "link/cancellation.h"
 #include "testsupport/uifixture.h"
-#include "ui/main/eventloopwait.h"
+#include "ui/app/eventloopwait.h"
 #include "ui/main/keydelay.h"
 
 #include <QApplication>

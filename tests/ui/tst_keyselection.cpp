@@ -10,10 +10,10 @@
 #include "ui/editors/keyboardstring.h"
 #include "ui/editors/latchbutton.h"
 #include "ui/editors/onscreenkeyboard.h"
-#include "ui/editors/rtbsyntax.h"
 #include "ui/editors/screenkey.h"
 #include "ui/main/form7.h"
-#include "ui/main/keybutton.h"
+#include "ui/widgets/keybutton.h"
+#include "ui/widgets/rtbsyntax.h"
 
 #include <QAction>
 #include <QApplication>
@@ -239,7 +239,7 @@ void TestKeySelection::pressOpensItsPopupAndTheItemItsEditor()
     }
 
     QCOMPARE(rig.dialogs.unexpected(), 0);
-    QCOMPARE(window.CurrentKey, position);
+    QCOMPARE(window.CurrentKey(), position);
     QCOMPARE(window.currentIsLock(), target == Target::Lock);
     QCOMPARE(rig.dialogs.calls.size(), 1);
     QCOMPARE(rig.dialogs.calls[0].kind, DialogCall::Popup);
@@ -318,7 +318,7 @@ void TestKeySelection::keyboardOpensTheSamePopups()
     QCOMPARE(rig.dialogs.count(DialogCall::Popup), 1); // once, also for the Menu key
     QCOMPARE(rig.dialogs.calls[0].title, menu);
     QCOMPARE(rig.dialogs.calls[0].position, button->mapToGlobal(button->rect().center()));
-    QCOMPARE(window.CurrentKey, position);
+    QCOMPARE(window.CurrentKey(), position);
     QCOMPARE(window.currentIsLock(), target == Target::Lock);
     QVERIFY(!openEditor(window));
 }
@@ -333,7 +333,7 @@ void TestKeySelection::aKeyEditorNeverGetsALockOrNoPosition()
     auto *lock = window.findChild<QAction *>("KeyLockDefine2");
 
     // Nothing selected yet.
-    QCOMPARE(window.CurrentKey, 0);
+    QCOMPARE(window.CurrentKey(), 0);
     single->trigger();
     string->trigger();
     lock->trigger();
@@ -406,15 +406,15 @@ void TestKeySelection::storingClearsSavedAndClosingRedraws()
     QVERIFY(editor);
     // Saved while the editor is open (possible beside the lock editor): only
     // a stored definition may clear it again.
-    window.SettingsSaved = true;
-    window.HoverKey = position;
+    window.setSettingsSaved(true);
+    window.setHoverKey(position);
 
     clickModifier(editor, "shiftL");
     clickKey(editor, 43); // a
     QTest::mouseClick(command(editor, finish.toLatin1().constData()), Qt::LeftButton);
     QVERIFY(!editor->isVisible());
 
-    QCOMPARE(window.SettingsSaved, !stores);
+    QCOMPARE(window.SettingsSaved(), !stores);
     QCOMPARE(rig.dialogs.unexpected(), 0);
     QCOMPARE(window.Command2(7)->toolTip(), QStringLiteral("tip kept"));
     if (lockEditor) {
@@ -429,13 +429,13 @@ void TestKeySelection::storingClearsSavedAndClosingRedraws()
         QCOMPARE(window.Command2(20)->text(), QStringLiteral("String"));
         QCOMPARE(window.Command2(position)->text(), stores ? QStringLiteral("A") : before);
         QCOMPARE(window.Cmd3(1)->text(), lock1);
-        QCOMPARE(window.HoverKey, -1);
+        QCOMPARE(window.HoverKey(), -1);
     } else {
         // "String" on the string keys, nothing else.
         QCOMPARE(window.Command2(20)->text(), QStringLiteral("String"));
         QCOMPARE(window.Command2(position)->text(), stores ? QStringLiteral("String") : before);
         QCOMPARE(window.Cmd3(1)->text(), lock1);
-        QCOMPARE(window.HoverKey, -1);
+        QCOMPARE(window.HoverKey(), -1);
     }
 }
 
@@ -447,7 +447,7 @@ void TestKeySelection::editAfterSaveAsksOnClosing()
     window.show();
     rig.dialogs.fileNames = {dir.filePath("saved.txt")};
     QCOMPARE(window.writeFile(), Form7::FileOutcome::Done);
-    QVERIFY(window.SettingsSaved);
+    QVERIFY(window.SettingsSaved());
 
     pressAndChoose(rig, window.Command2(33), Qt::LeftButton, QStringLiteral("SingleKeydefine2"));
     clickKey(window.singleKeyEditor(), 60); // b
@@ -696,7 +696,7 @@ void TestKeySelection::aKeyIsDescribedOnceUntilThePointerLeavesIt()
 
     QTest::mouseMove(key, QPoint(5, 5));
     QCOMPARE(text1(window)->text(), QStringLiteral("[a](Normal State)"));
-    QCOMPARE(window.HoverKey, 10);
+    QCOMPARE(window.HoverKey(), 10);
 
     // Moves within the key draw nothing new, even when the table changed.
     rig.tables.KeyTable[10] = singleKey(rig.tables, "b", 0);
@@ -707,14 +707,14 @@ void TestKeySelection::aKeyIsDescribedOnceUntilThePointerLeavesIt()
     // The background empties the line; back over the key draws it afresh.
     QTest::mouseMove(window.centralWidget(), backgroundPoint(window));
     QCOMPARE(text1(window)->text(), QString());
-    QCOMPARE(window.HoverKey, -1);
+    QCOMPARE(window.HoverKey(), -1);
     QTest::mouseMove(key, QPoint(20, 20));
     QCOMPARE(text1(window)->text(), QStringLiteral("[b](Normal State)"));
 
     // So does a pass over a lock button (every move there draws the lock).
     rig.tables.KeyTable[10] = singleKey(rig.tables, "c", 0);
     QTest::mouseMove(window.Cmd3(1), QPoint(5, 5));
-    QCOMPARE(window.HoverKey, -1);
+    QCOMPARE(window.HoverKey(), -1);
     QTest::mouseMove(key, QPoint(10, 10));
     QCOMPARE(text1(window)->text(), QStringLiteral("[c](Normal State)"));
 
@@ -755,14 +755,14 @@ void TestKeySelection::copyAndPasteThroughThePopups()
     const QString tooltip9 = window.Command2(9)->toolTip();
 
     pressAndChoose(rig, window.Command2(5), Qt::RightButton, QStringLiteral("CopySetting"));
-    QCOMPARE(window.CopyCaption, caption);
-    QCOMPARE(window.CopyBuffer.KeyNo, std::int16_t(0)); // KeyNo is not copied
+    QCOMPARE(window.CopyCaption(), caption);
+    QCOMPARE(window.CopyBuffer().KeyNo, std::int16_t(0)); // KeyNo is not copied
 
     // One copy, pasted twice; each keeps its own KeyNo and takes the caption
     // as it was shown.
     for (int target : {9, 11}) {
-        window.SettingsSaved = true;
-        window.HoverKey = target;
+        window.setSettingsSaved(true);
+        window.setHoverKey(target);
         pressAndChoose(rig, window.Command2(target), Qt::RightButton,
                        QStringLiteral("PasteSetting"));
         // The press alone clears SettingsSaved; the paste itself must too.
@@ -770,8 +770,8 @@ void TestKeySelection::copyAndPasteThroughThePopups()
         expected.KeyNo = static_cast<std::int16_t>(target);
         QCOMPARE(rig.tables.KeyTable[target], expected);
         QCOMPARE(window.Command2(target)->text(), caption);
-        QVERIFY(!window.SettingsSaved);
-        QCOMPARE(window.HoverKey, -1);
+        QVERIFY(!window.SettingsSaved());
+        QCOMPARE(window.HoverKey(), -1);
     }
     QCOMPARE(window.Command2(9)->toolTip(), tooltip9);
     QCOMPARE(rig.tables.KeyTable[5], source);
@@ -780,9 +780,9 @@ void TestKeySelection::copyAndPasteThroughThePopups()
     QCOMPARE(rig.dialogs.unexpected(), 0);
 
     // Pasting (not the press) marks the settings unsaved.
-    window.SettingsSaved = true;
+    window.setSettingsSaved(true);
     window.pasteSetting();
-    QVERIFY(!window.SettingsSaved);
+    QVERIFY(!window.SettingsSaved());
 
     // A caption with a doubled ampersand is pasted exactly as it stood.
     window.Command2(5)->setText(QStringLiteral("&&"));
@@ -834,7 +834,7 @@ void TestKeySelection::shortcutsCopyAndPasteTheSelectedKey()
 
     pressAndChoose(rig, window.Command2(5), Qt::LeftButton, QString());
     QTest::keySequence(&window, QKeySequence::Copy);
-    QCOMPARE(window.CopyCaption, QStringLiteral("A"));
+    QCOMPARE(window.CopyCaption(), QStringLiteral("A"));
     pressAndChoose(rig, window.Command2(9), Qt::LeftButton, QString());
     QTest::keySequence(&window, QKeySequence::Paste);
     QCOMPARE(rig.tables.KeyTable[9].CodeIndex, std::int16_t(43));
@@ -845,7 +845,7 @@ void TestKeySelection::shortcutsCopyAndPasteTheSelectedKey()
     QTest::keySequence(&window, QKeySequence::Paste);
     QTest::keySequence(&window, QKeySequence::Copy);
     QCOMPARE(rig.tables.KeyTable[3], lockPositionKey);
-    QCOMPARE(window.CopyCaption, QStringLiteral("A"));
+    QCOMPARE(window.CopyCaption(), QStringLiteral("A"));
     QCOMPARE(rig.dialogs.messageBoxCount(), 0);
     QCOMPARE(rig.dialogs.unexpected(), 0);
 }

@@ -3,10 +3,10 @@
 #include "core/programallscope.h"
 #include "link/cancellation.h"
 #include "testsupport/uifixture.h"
-#include "ui/main/eventloopwait.h"
+#include "ui/app/eventloopwait.h"
+#include "ui/app/guimain.h"
 #include "ui/main/form7.h"
-#include "ui/main/guimain.h"
-#include "ui/main/keybutton.h"
+#include "ui/widgets/keybutton.h"
 
 #include <QAction>
 #include <QApplication>
@@ -214,13 +214,13 @@ void TestProgramAll::controlsAreOffDuringTheRun()
             dialogsDuring = static_cast<int>(rig.dialogs.calls.size());
         }
     };
-    window.CurrentKey = 0;
+    window.setCurrentKey(0);
     QVERIFY(window.programAll());
     QVERIFY(checks > 50);
     QVERIFY(allOff);
     QVERIFY(barShown);
     QCOMPARE(dialogsDuring, 0);
-    QCOMPARE(window.CurrentKey, 0);
+    QCOMPARE(window.CurrentKey(), 0);
     QCOMPARE(rig.dialogs.textsOf(DialogCall::Information), QStringList {"Process ok!"});
     QCOMPARE(rig.dialogs.calls.size(), 1);
 }

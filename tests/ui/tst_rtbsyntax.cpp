@@ -1,6 +1,6 @@
 // The token text box: colours read back from the text layout, the Tab key,
 // the selection and the change notification.
-#include "ui/editors/rtbsyntax.h"
+#include "ui/widgets/rtbsyntax.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "core/programallscope.h"
 #include "link/cancellation.h"
 #include "testsupport/uifixture.h"
-#include "ui/main/guimain.h"
-#include "ui/main/keybutton.h"
+#include "ui/app/guimain.h"
 #include "ui/tester/frmvirkey.h"
+#include "ui/widgets/keybutton.h"
 
 #include <QAction>
 #include <QApplication>
@@ -245,7 +245,7 @@ void TestTestKey::duringTheWait()
     Rig rig(m_shipped->tables);
     Form7 &window = rig.window();
     window.show();
-    window.SettingsSaved = true; // no save question
+    window.setSettingsSaved(true); // no save question
 
     bool closed = false;
     rig.onWait = [&](int ms) {

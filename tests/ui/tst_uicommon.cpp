@@ -1,9 +1,9 @@
 // The event-loop wait of the GUI, the centring routine and the questions of
 // the dialog seam, real and scripted.
 #include "testsupport/scripteddialogs.h"
+#include "ui/app/eventloopwait.h"
 #include "ui/common/centerform.h"
-#include "ui/main/eventloopwait.h"
-#include "ui/main/userdialogs.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,10 +2,11 @@
 
 #include "core/programallscope.h"
 #include "ui/common/centerform.h"
+#include "ui/common/classicstyle.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
-#include "ui/main/userdialogs.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -87,10 +88,7 @@ EditorWindow::EditorWindow(KeyTables &tables, KeyboardLink &link, UserDialogs &d
     m_label2 = new QLabel(QString::fromLatin1(window.title), this);
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_label2->setTextFormat(Qt::PlainText);
-    QFont titleFont(QStringLiteral("MS Sans Serif"));
-    titleFont.setPointSize(18);
-    titleFont.setBold(true);
-    m_label2->setFont(titleFont);
+    m_label2->setFont(classicFont(18, true));
     m_label2->move(fromTwips(window.titleAt.x()), fromTwips(window.titleAt.y()));
     m_label2->adjustSize();
 

@@ -3,12 +3,13 @@
 #include "core/tables.h"
 #include "core/tokentext.h"
 #include "link/keyboardlink.h"
+#include "ui/common/classicstyle.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
-#include "ui/editors/rtbsyntax.h"
 #include "ui/editors/screenkey.h"
-#include "ui/main/userdialogs.h"
+#include "ui/widgets/rtbsyntax.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -84,11 +85,7 @@ KeyBoardString::KeyBoardString(KeyTables &tables, KeyboardLink &link, UserDialog
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setTextFormat(Qt::PlainText);
     m_label1->setGeometry(twipsRect(1800, 120, 3615, 375));
-    QPalette settingColours = m_label1->palette();
-    settingColours.setColor(QPalette::Window, Qt::black);
-    settingColours.setColor(QPalette::WindowText, QColor(0, 255, 0));
-    m_label1->setPalette(settingColours);
-    m_label1->setAutoFillBackground(true);
+    setDisplayColours(m_label1, QColor(0, 255, 0));
     m_label1->hide();
 
     // The token text, under rtb1 and never shown.

@@ -1,10 +1,11 @@
 #include "ui/editors/keychoiceeditor.h"
 
 #include "core/tables.h"
+#include "ui/common/classicstyle.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
-#include "ui/main/userdialogs.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -91,15 +92,8 @@ KeyChoiceEditor::KeyChoiceEditor(KeyTables &tables, KeyboardLink &link, UserDial
     m_label1->setAlignment(Qt::AlignCenter);
     m_label1->setGeometry(
         twipsRect(layout.label1At.x(), layout.label1At.y(), Label1Width, Label1Height));
-    QFont settingFont(QStringLiteral("MS Sans Serif"));
-    settingFont.setPointSizeF(13.5);
-    settingFont.setBold(true);
-    m_label1->setFont(settingFont);
-    QPalette settingColours = m_label1->palette();
-    settingColours.setColor(QPalette::Window, Qt::black);
-    settingColours.setColor(QPalette::WindowText, QColor(0, 255, 0));
-    m_label1->setPalette(settingColours);
-    m_label1->setAutoFillBackground(true);
+    m_label1->setFont(classicFont(13.5, true));
+    setDisplayColours(m_label1, QColor(0, 255, 0));
 
     QWidget *buttonParent = layout.buttonsInFrame ? static_cast<QWidget *>(frame1()) : this;
     QToolButton *set = commandButton(

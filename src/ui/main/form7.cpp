@@ -5,16 +5,17 @@
 #include "core/tables.h"
 #include "link/keyboardlink.h"
 #include "tester/keystate.h"
-#include "toolbarpicture.h"
+#include "ui/common/classicstyle.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
 #include "ui/editors/keyboardlock.h"
-#include "ui/editors/rtbsyntax.h"
-#include "ui/main/keybutton.h"
-#include "ui/main/userdialogs.h"
 #include "ui/tester/frmvirkey.h"
 #include "ui/tester/keyeventfilter.h"
+#include "ui/widgets/keybutton.h"
+#include "ui/widgets/rtbsyntax.h"
+#include "ui/widgets/toolbarpicture.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -281,9 +282,7 @@ void Form7::buildGrid(QWidget *client)
     m_frame2 = new QGroupBox(QStringLiteral("KEY LOCK"), client);
     m_frame2->setObjectName(QStringLiteral("Frame2"));
     m_frame2->setGeometry(twipsRect(5880, 120, 5295, 1095));
-    QFont frameFont(QStringLiteral("MS Sans Serif"));
-    frameFont.setPointSize(12);
-    m_frame2->setFont(frameFont);
+    m_frame2->setFont(classicFont(12));
     QPalette grey = m_frame2->palette();
     grey.setColor(QPalette::Window, QColor(192, 192, 192));
     m_frame2->setPalette(grey);
@@ -446,7 +445,7 @@ void Form7::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (!SettingsSaved) {
+    if (!m_settingsSaved) {
         // Only an explicit No discards the work: Esc and the question's close
         // box dismiss it, and the window stays open.
         const auto answer = m_dialogs.question(

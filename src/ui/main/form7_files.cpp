@@ -6,7 +6,7 @@
 #include "core/tables.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
-#include "ui/main/userdialogs.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,7 +70,7 @@ Form7::FileOutcome Form7::writeFile()
 {
     return saveAs(
         WriteSettingsFile, tr("The settings could not be saved."), [this](const QString &name) {
-            SettingsSaved = true;
+            m_settingsSaved = true;
             statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(name)), 5000);
         });
 }

@@ -14,9 +14,9 @@
 #include "ui/editors/keyboardlock.h"
 #include "ui/editors/keyboardsingle.h"
 #include "ui/editors/keyboardstring.h"
-#include "ui/editors/rtbsyntax.h"
-#include "ui/main/keybutton.h"
-#include "ui/main/userdialogs.h"
+#include "ui/widgets/keybutton.h"
+#include "ui/widgets/rtbsyntax.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QAction>
 #include <QEvent>
@@ -56,9 +56,9 @@ void Form7::connectPositionButton(KeyButton *button, int position, bool lock, Pr
     connect(button, &KeyButton::pointerMoved, this,
             [this, position, move] { (this->*move)(position); });
     connect(button, &QPushButton::clicked, this, [this, position, lock] {
-        CurrentKey = position;
+        m_currentKey = position;
         m_currentIsLock = lock;
-        SettingsSaved = false;
+        m_settingsSaved = false;
     });
 }
 
@@ -66,36 +66,36 @@ void Form7::connectPositionButton(KeyButton *button, int position, bool lock, Pr
 // The item chosen runs before this returns.
 void Form7::keyPressedWith(int n, Qt::MouseButton button, const QPoint &globalPos)
 {
-    CurrentKey = n;
+    m_currentKey = n;
     m_currentIsLock = false;
-    SettingsSaved = false;
+    m_settingsSaved = false;
     m_dialogs.popupMenu(button == Qt::RightButton ? m_cp : m_kdefine, globalPos);
 }
 
 // Every button offers the key lock editor.
 void Form7::lockPressedWith(int i, Qt::MouseButton, const QPoint &globalPos)
 {
-    CurrentKey = i;
+    m_currentKey = i;
     m_currentIsLock = true;
-    SettingsSaved = false;
+    m_settingsSaved = false;
     m_dialogs.popupMenu(m_keyLockDefine, globalPos);
 }
 
 bool Form7::keySelected() const
 {
-    return !m_currentIsLock && CurrentKey >= 1 && CurrentKey <= KeyCount;
+    return !m_currentIsLock && m_currentKey >= 1 && m_currentKey <= KeyCount;
 }
 
 void Form7::definitionStored()
 {
-    SettingsSaved = false;
+    m_settingsSaved = false;
     keyTableChanged();
 }
 
 // The description drawn last may no longer be what the table holds.
 void Form7::keyTableChanged()
 {
-    HoverKey = -1;
+    m_hoverKey = -1;
 }
 
 // Storing marks the settings unsaved; closing redraws the captions the
@@ -109,35 +109,35 @@ void Form7::hookUpKeyEditor(EditorWindow *editor, KeyCaptionRedraw redraw)
     });
 }
 
-void Form7::openSingleKeyEditor()
+// The editor for the selected key position, built on first use.
+template<class Editor> void Form7::openKeyEditor(Editor *&editor, KeyCaptionRedraw redraw)
 {
     if (!keySelected())
         return;
-    if (!m_singleEditor) {
-        m_singleEditor = new KeyBoardSingle(m_tables, m_link, m_dialogs, this);
-        // The key captions only: the tooltips and the key lock stay.
-        hookUpKeyEditor(m_singleEditor, redrawKeyCaptions);
+    if (!editor) {
+        editor = new Editor(m_tables, m_link, m_dialogs, this);
+        hookUpKeyEditor(editor, redraw);
     }
-    m_singleEditor->openFor(CurrentKey);
+    editor->openFor(m_currentKey);
+}
+
+void Form7::openSingleKeyEditor()
+{
+    // The key captions only: the tooltips and the key lock stay.
+    openKeyEditor(m_singleEditor, redrawKeyCaptions);
 }
 
 void Form7::openStringKeyEditor()
 {
-    if (!keySelected())
-        return;
-    if (!m_stringEditor) {
-        m_stringEditor = new KeyBoardString(m_tables, m_link, m_dialogs, this);
-        // "String" on every string key; nothing else changes.
-        hookUpKeyEditor(m_stringEditor, redrawStringCaptions);
-    }
-    m_stringEditor->openFor(CurrentKey);
+    // "String" on every string key; nothing else changes.
+    openKeyEditor(m_stringEditor, redrawStringCaptions);
 }
 
 // Not modal: chosen again while open, the editor takes the new position and
 // comes to the front, keeping its choice; not while it is sending the old one.
 void Form7::openKeyLockEditor()
 {
-    if (!m_currentIsLock || CurrentKey < 1 || CurrentKey > LockCount)
+    if (!m_currentIsLock || m_currentKey < 1 || m_currentKey > LockCount)
         return;
     if (!m_lockEditor) {
         m_lockEditor = new KeyBoardLock(m_tables, m_link, m_dialogs, this);
@@ -152,7 +152,7 @@ void Form7::openKeyLockEditor()
                               .arg(m_lockEditor->SetKey()));
         return;
     }
-    m_lockEditor->openFor(CurrentKey);
+    m_lockEditor->openFor(m_currentKey);
 }
 
 void Form7::copySetting()
@@ -165,10 +165,10 @@ void Form7::copySetting()
                                  StatusMessageMs);
         return;
     }
-    const std::int16_t keyNo = CopyBuffer.KeyNo;
-    CopyBuffer = m_tables.KeyTable[static_cast<std::size_t>(CurrentKey)];
-    CopyBuffer.KeyNo = keyNo;
-    CopyCaption = m_keys[CurrentKey]->text();
+    const std::int16_t keyNo = m_copyBuffer.KeyNo;
+    m_copyBuffer = m_tables.KeyTable[static_cast<std::size_t>(m_currentKey)];
+    m_copyBuffer.KeyNo = keyNo;
+    m_copyCaption = m_keys[m_currentKey]->text();
 }
 
 void Form7::pasteSetting()
@@ -181,24 +181,24 @@ void Form7::pasteSetting()
                                  StatusMessageMs);
         return;
     }
-    if (CopyCaption.isEmpty()) {
+    if (m_copyCaption.isEmpty()) {
         m_dialogs.warning(this, programTitle(), QStringLiteral("No Data To Paste!"));
         return;
     }
     // Stored for the next Program All or an editor's Set; nothing is sent.
-    KeyDef &def = m_tables.KeyTable[static_cast<std::size_t>(CurrentKey)];
+    KeyDef &def = m_tables.KeyTable[static_cast<std::size_t>(m_currentKey)];
     const std::int16_t keyNo = def.KeyNo;
-    def = CopyBuffer;
+    def = m_copyBuffer;
     def.KeyNo = keyNo;
-    m_keys[CurrentKey]->setText(CopyCaption);
+    m_keys[m_currentKey]->setText(m_copyCaption);
     definitionStored();
 }
 
 void Form7::describeKeyUnderPointer(int n)
 {
-    if (n == HoverKey)
+    if (n == m_hoverKey)
         return;
-    HoverKey = n;
+    m_hoverKey = n;
     showDescription(describeKey(m_tables, n));
 }
 
@@ -206,14 +206,14 @@ void Form7::describeKeyUnderPointer(int n)
 void Form7::describeLockUnderPointer(int i)
 {
     showDescription(describeLock(m_tables, i));
-    HoverKey = -1;
+    m_hoverKey = -1;
 }
 
 // The token box keeps what it shows.
 void Form7::pointerOverBackground()
 {
     m_text1->clear();
-    HoverKey = -1;
+    m_hoverKey = -1;
 }
 
 void Form7::showDescription(const Description &description)

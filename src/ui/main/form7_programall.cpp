@@ -8,7 +8,7 @@
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/main/keydelay.h"
-#include "ui/main/userdialogs.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QProgressBar>
 #include <QStatusBar>

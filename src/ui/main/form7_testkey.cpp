@@ -4,9 +4,9 @@
 #include "core/programallscope.h"
 #include "link/keyboardlink.h"
 #include "ui/common/programtitle.h"
-#include "ui/main/userdialogs.h"
 #include "ui/tester/frmvirkey.h"
 #include "ui/tester/keyeventfilter.h"
+#include "ui/widgets/userdialogs.h"
 
 namespace vextrel {
 

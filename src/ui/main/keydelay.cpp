@@ -3,11 +3,12 @@
 #include "animationframes.h"
 #include "link/keyboardlink.h"
 #include "ui/common/centerform.h"
+#include "ui/common/classicstyle.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
 #include "ui/main/form7.h"
-#include "ui/main/userdialogs.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -64,9 +65,7 @@ keydelay::keydelay(KeyboardLink &link, UserDialogs &dialogs, QWidget *parent)
     setFixedSize(twipsSize(4800, 2310));
     setCursor(Qt::ArrowCursor);
 
-    QFont bigBold(QStringLiteral("MS Sans Serif"));
-    bigBold.setPointSize(12);
-    bigBold.setBold(true);
+    const QFont bigBold = classicFont(12, true);
 
     m_label1 = new QLabel(QStringLiteral("Delay Time"), this);
     m_label1->setObjectName(QStringLiteral("Label1"));
@@ -115,9 +114,7 @@ keydelay::keydelay(KeyboardLink &link, UserDialogs &dialogs, QWidget *parent)
     m_button1 = new QPushButton(QStringLiteral("Set Delay"), this);
     m_button1->setObjectName(QStringLiteral("Button1"));
     m_button1->setGeometry(twipsRect(3600, 1920, 975, 255));
-    QFont small(QStringLiteral("MS Sans Serif"));
-    small.setPointSizeF(8.25);
-    m_button1->setFont(small);
+    m_button1->setFont(classicFont(8.25));
     m_button1->setFlat(true);
     m_button1->setAutoDefault(false);
     m_button1->setCursor(Qt::ArrowCursor);

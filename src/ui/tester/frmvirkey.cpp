@@ -2,12 +2,13 @@
 
 #include "link/keyboardlink.h"
 #include "tester/keystate.h"
+#include "ui/common/classicstyle.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
-#include "ui/main/keybutton.h"
-#include "ui/main/userdialogs.h"
 #include "ui/tester/keyeventfilter.h"
+#include "ui/widgets/keybutton.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -105,15 +106,8 @@ void frmVirKey::buildWindow()
     m_lblVirtualKey->setAlignment(Qt::AlignCenter);
     m_lblVirtualKey->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_lblVirtualKey->setLineWidth(1);
-    m_lblVirtualKey->setAutoFillBackground(true);
-    QPalette display = m_lblVirtualKey->palette();
-    display.setColor(QPalette::Window, Qt::black);
-    display.setColor(QPalette::WindowText, QColor(0, 192, 0));
-    m_lblVirtualKey->setPalette(display);
-    QFont displayFont(QStringLiteral("MS Sans Serif"));
-    displayFont.setPointSizeF(13.5);
-    displayFont.setBold(true);
-    m_lblVirtualKey->setFont(displayFont);
+    setDisplayColours(m_lblVirtualKey, QColor(0, 192, 0));
+    m_lblVirtualKey->setFont(classicFont(13.5, true));
 
     m_label1 = new QLabel(m_fraKeyCode);
     m_label1->setObjectName(QStringLiteral("Label1"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/userdialogs.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QList>
 #include <QPoint>

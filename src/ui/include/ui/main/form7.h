@@ -96,23 +96,28 @@ public:
 
     // The position the last press or click on a grid or lock button selected
     // (0 before the first one); currentIsLock() says which of the two.
-    int CurrentKey = 0;
+    // setCurrentKey changes the position alone, as a test's starting point.
+    int CurrentKey() const { return m_currentKey; }
+    void setCurrentKey(int position) { m_currentKey = position; }
     bool currentIsLock() const { return m_currentIsLock; }
     // True once WriteFile has saved the settings; every press or click on a
     // grid or lock button and every definition stored (an editor's OK or
-    // Set, a paste) clears it. Checked when the window closes.
-    bool SettingsSaved = false;
+    // Set, a paste) clears it. Checked when the window closes; set, it lets
+    // the window close without the save question.
+    bool SettingsSaved() const { return m_settingsSaved; }
+    void setSettingsSaved(bool saved) { m_settingsSaved = saved; }
 
     // The key whose description was drawn last; -1 once the pointer has
     // crossed the window background, passed over a key-lock button or the
     // key table has changed, so that the next move describes afresh.
-    int HoverKey = 0;
+    int HoverKey() const { return m_hoverKey; }
+    void setHoverKey(int n) { m_hoverKey = n; }
 
     // What CopySetting took from the selected key (everything but KeyNo) and
     // the caption its button showed then; an empty caption means nothing to
     // paste.
-    KeyDef CopyBuffer;
-    QString CopyCaption;
+    const KeyDef &CopyBuffer() const { return m_copyBuffer; }
+    const QString &CopyCaption() const { return m_copyCaption; }
     // CopySetting and PasteSetting, on the selected key position (never a
     // key-lock position). Paste stores into the table and sends nothing.
     void copySetting();
@@ -149,6 +154,7 @@ private:
     using KeyCaptionRedraw
         = void (*)(const KeyTables &, const std::function<QAbstractButton *(int)> &);
     void hookUpKeyEditor(EditorWindow *editor, KeyCaptionRedraw redraw);
+    template<class Editor> void openKeyEditor(Editor *&editor, KeyCaptionRedraw redraw);
     void openSingleKeyEditor();
     void openStringKeyEditor();
     void openKeyLockEditor();
@@ -205,7 +211,12 @@ private:
     bool m_closed = false;
     QString m_fileName; // shared by the three file commands
 
+    int m_currentKey = 0;
     bool m_currentIsLock = false;
+    bool m_settingsSaved = false;
+    int m_hoverKey = 0;
+    KeyDef m_copyBuffer;
+    QString m_copyCaption;
     // Children of the window, so they never outlive the tables and the link.
     KeyBoardSingle *m_singleEditor = nullptr;
     KeyBoardString *m_stringEditor = nullptr;

@@ -1,9 +1,7 @@
-#include "toolbarpicture.h"
+#include "ui/widgets/toolbarpicture.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QMouseEvent>
-#include <QStatusTipEvent>
 
 namespace vextrel {
 
@@ -26,7 +24,6 @@ void ToolbarPicture::followAction()
     if (side > 0)
         setPixmap(m_icon.pixmap(QSize(side, side), devicePixelRatioF(),
                                 m_action->isEnabled() ? QIcon::Normal : QIcon::Disabled));
-    setStatusTip(m_action->isEnabled() ? QString() : m_action->statusTip());
 }
 
 void ToolbarPicture::resizeEvent(QResizeEvent *event)
@@ -66,12 +63,8 @@ void ToolbarPicture::mouseReleaseEvent(QMouseEvent *event)
         event->accept();
         if (!rect().contains(event->position().toPoint()))
             return;
-        if (m_action->isEnabled()) {
+        if (m_action->isEnabled())
             m_action->trigger();
-        } else if (!m_action->statusTip().isEmpty()) {
-            QStatusTipEvent tip(m_action->statusTip());
-            QCoreApplication::sendEvent(this, &tip);
-        }
         return;
     }
     QLabel::mouseReleaseEvent(event);

@@ -10,10 +10,9 @@ namespace vextrel {
 // One picture of the toolbar strip, standing for a command of the menus as a
 // tool button stands for its QAction: a click (a press and a release on the
 // picture) triggers the action, and the picture looks disabled while the
-// action is. A click while the action is disabled shows the action's status
-// tip in the main window's status line, which says why the command is not
-// offered; pointing at the picture shows it too. The picture also reports
-// when the pointer moves over it (the label under it turns bold then).
+// action is; a click while the action is disabled does nothing. The picture
+// also reports when the pointer moves over it (the label under it turns bold
+// then).
 class ToolbarPicture : public QLabel
 {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "ui/main/eventloopwait.h"
+#include "ui/app/eventloopwait.h"
 
 #include "link/cancellation.h"
 

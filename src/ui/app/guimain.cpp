@@ -1,4 +1,4 @@
-#include "ui/main/guimain.h"
+#include "ui/app/guimain.h"
 
 #include "core/datafolder.h"
 #include "core/exitstatus.h"
@@ -8,13 +8,13 @@
 #include "link/emulatedkeyboard.h"
 #include "link/keyboardlink.h"
 #include "link/trace.h"
+#include "ui/app/windowlink.h"
 #include "ui/common/centerform.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
-#include "ui/main/eventloopwait.h"
 #include "ui/main/form7.h"
-#include "ui/main/userdialogs.h"
 #include "ui/tester/frmvirkey.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -188,16 +188,10 @@ int runGuiWith(int argc, char **argv, const GuiOptions &options,
     // A lost display ends the program with exit() inside a paced wait; the
     // sequence under way still goes out whole first.
     finishSequencesOnExit();
-    link.setCancellation(&cancel);
     link.setAcknowledgeCheck(options.ackCheck);
-    link.setWaitStrategy(makeEventLoopWait(&cancel));
+    connectLinkToWindows(link, dialogs, &cancel);
     // Nothing may start once the main loop has ended.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&cancel] { cancel.requestStop(); });
-    // The single key and key-lock commands show the bytes they are about to
-    // send; the user reads them before anything goes out.
-    link.setConfirmCallback([&dialogs](const std::string &message) {
-        dialogs.message(QApplication::activeWindow(), programTitle(), messageBoxText(message));
-    });
 
     Form7 window(tables, link, dialogs);
     CloseOnStopRequest closeOnStop(cancel, link, window);

@@ -1,4 +1,4 @@
-#include "ui/main/keybutton.h"
+#include "ui/widgets/keybutton.h"
 
 #include <QContextMenuEvent>
 #include <QEvent>

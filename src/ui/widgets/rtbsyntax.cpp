@@ -1,4 +1,4 @@
-#include "ui/editors/rtbsyntax.h"
+#include "ui/widgets/rtbsyntax.h"
 
 #include "core/tokentext.h"
 

@@ -1,4 +1,4 @@
-#include "ui/main/userdialogs.h"
+#include "ui/widgets/userdialogs.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
