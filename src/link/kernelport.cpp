@@ -283,26 +283,34 @@ bool KernelPort::InitializeWinIo()
         return fail(m_error.empty() ? "the keyboard port was not taken over" : m_error);
     }
     // Outside a run: could one start? Nothing is changed.
-    const auto port = findPort();
-    if (!port)
-        return false;
-    if (access((m_paths.sys + "/bus/serio/drivers/" + RawDriver).c_str(), F_OK) != 0)
-        return fail("the kernel's serio_raw driver is not loaded: load it with 'sudo modprobe "
-                    "serio_raw' (the package has it loaded at every start through "
-                    "modules-load.d)");
-    const std::string driver = serio::boundDriver(port->path);
-    if (driver.empty())
-        return fail("no keyboard was found on the PS/2 keyboard port " + port->name
-                    + " when the system started (the port has no driver); connect the keyboard "
-                      "and restart the PC");
-    if (driver != SystemDriver && driver != RawDriver)
-        return fail("the PS/2 keyboard port " + port->name + " is driven by " + driver
-                    + ", not by the system's keyboard driver atkbd; nothing was changed");
-    if (!openControl(*port))
+    const auto port = usablePort();
+    if (!port || !openControl(*port))
         return false;
     closeControl();
     m_error.clear();
     return true;
+}
+
+// The keyboard port, when a run could take it over: the raw driver is
+// there and the port is with the system's driver (or left with the raw one).
+std::optional<KernelPort::Port> KernelPort::usablePort()
+{
+    auto port = findPort();
+    if (!port)
+        return std::nullopt;
+    if (access((m_paths.sys + "/bus/serio/drivers/" + RawDriver).c_str(), F_OK) != 0)
+        fail("the kernel's serio_raw driver is not loaded: load it with 'sudo modprobe "
+             "serio_raw' (the package has it loaded at every start through modules-load.d)");
+    else if (const std::string driver = serio::boundDriver(port->path); driver.empty())
+        fail("no keyboard was found on the PS/2 keyboard port " + port->name
+             + " when the system started (the port has no driver); connect the keyboard and "
+               "restart the PC");
+    else if (driver != SystemDriver && driver != RawDriver)
+        fail("the PS/2 keyboard port " + port->name + " is driven by " + driver
+             + ", not by the system's keyboard driver atkbd; nothing was changed");
+    else
+        return port;
+    return std::nullopt;
 }
 
 bool KernelPort::startGuardian(const Port &port)
@@ -470,9 +478,7 @@ bool KernelPort::beginRun()
     if (m_control >= 0)
         return fail("a run already holds the keyboard port");
     m_writeFailed = false;
-    if (!InitializeWinIo())
-        return false;
-    const auto port = findPort();
+    const auto port = usablePort();
     if (!port || !openControl(*port))
         return false;
     m_portPath = port->path;

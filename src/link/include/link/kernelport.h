@@ -73,6 +73,7 @@ private:
     struct Port;
     bool fail(std::string text);
     std::optional<Port> findPort();
+    std::optional<Port> usablePort();
     bool openControl(const Port &port);
     std::string holderOf(int fd) const;
     bool handOver(const Port &port);
