@@ -97,8 +97,7 @@ void HardwarePorts::ShutdownWinIo()
 
 std::string HardwarePorts::describe() const
 {
-    return "Hardware keyboard controller through raw I/O ports 0x21 and 0x60 (--port ioport): "
-           "bytes go to the real keyboard, beside the system's keyboard driver";
+    return "Real keyboard, through raw I/O ports 0x21 and 0x60 (ioport)";
 }
 
 } // namespace vextrel

@@ -611,8 +611,7 @@ std::string KernelPort::releaseLeftover()
 
 std::string KernelPort::describe() const
 {
-    return "PS/2 keyboard through the Linux kernel's keyboard port (serio_raw): bytes go to the "
-           "real keyboard";
+    return "Real PS/2 keyboard, through the Linux kernel (serio_raw)";
 }
 
 } // namespace vextrel

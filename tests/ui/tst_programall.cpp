@@ -607,8 +607,7 @@ void TestProgramAll::detachedKeyboardIsSaidOnTheStatusLineDuringTheRun()
     });
     QVERIFY(window.programAll());
     QCOMPARE(during,
-             QStringList {QStringLiteral("Programming: the PS/2 keyboard does not type until the "
-                                         "run has ended (the mouse still works)")});
+             QStringList {QStringLiteral("The PS/2 keyboard does not type until the run ends")});
     QCOMPARE(window.statusBar()->currentMessage(), QString());
     // The answers were read: at least the 84 closing F4s were acknowledged.
     QVERIFY(link.replies().acknowledgements > 84);

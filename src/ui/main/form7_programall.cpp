@@ -58,8 +58,7 @@ bool Form7::programAll()
         // The kernel port takes the keyboard from the system for the run;
         // someone with only that keyboard must know why it stopped typing.
         if (m_link.port().readsReplies())
-            statusBar()->showMessage(tr("Programming: the PS/2 keyboard does not type until the "
-                                        "run has ended (the mouse still works)"));
+            statusBar()->showMessage(tr("The PS/2 keyboard does not type until the run ends"));
 
         const Status status = m_link.programAllPositions(
             m_tables, [this](int value) { m_progress->setValue(value); });
