@@ -82,22 +82,32 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliSignalTest, ::testing::Values(SIGINT, SIGTE
 
 TEST(CliSignal, SecondInterruptStopsAtOnceWithTheClosingByte)
 {
-    PacedRun run;
-    ASSERT_TRUE(test::waitForText(run.trace, "out 21 BA"));
-    run.child.signal(SIGINT);
-    // The second only once the first has been seen, or the two could merge.
-    ASSERT_TRUE(test::waitForText(run.err, "interrupt again to stop at once"));
-    run.child.signal(SIGINT);
-    EXPECT_EQ(run.child.wait(), 1);
+    // Key 1's sequence lasts about half a second. On a loaded machine the
+    // second request can arrive after it has ended, and the run then stops
+    // after key 1 as on a single request: that attempt lost the race, not
+    // the check, so it is made again.
+    std::string message;
+    Lines lines;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        PacedRun run;
+        ASSERT_TRUE(test::waitForText(run.trace, "out 21 BA"));
+        run.child.signal(SIGINT);
+        // The second only once the first has been seen, or the two could merge.
+        ASSERT_TRUE(test::waitForText(run.err, "interrupt again to stop at once"));
+        run.child.signal(SIGINT);
+        EXPECT_EQ(run.child.wait(), 1);
+        message = test::readAll(run.err);
+        lines = test::splitLines(test::readAll(run.trace));
+        if (!contains(message, "the run stopped after key 1: key 1 was programmed"))
+            break;
+    }
 
-    const std::string message = test::readAll(run.err);
     EXPECT_TRUE(contains(message, "vextrel: SIGINT, a second request: stopping at once"))
         << message;
     EXPECT_TRUE(contains(message, "the run stopped at once inside key 1, after ")) << message;
     EXPECT_TRUE(contains(message, HalfSentRunAdvice)) << message;
 
     // Part of key 1, each byte with its wait, then only 0xF4 and the mask.
-    const Lines lines = test::splitLines(test::readAll(run.trace));
     ASSERT_GT(lines.size(), 6u);
     const Lines tail(lines.end() - 3, lines.end());
     EXPECT_EQ(tail, (Lines {"out 60 F4", "in 21 BA", "out 21 B8"}));
