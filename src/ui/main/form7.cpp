@@ -5,7 +5,6 @@
 #include "core/tables.h"
 #include "link/keyboardlink.h"
 #include "tester/keystate.h"
-#include "ui/common/classicstyle.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
@@ -13,21 +12,19 @@
 #include "ui/tester/frmvirkey.h"
 #include "ui/tester/keyeventfilter.h"
 #include "ui/widgets/keybutton.h"
+#include "ui/widgets/keygrid.h"
 #include "ui/widgets/rtbsyntax.h"
 #include "ui/widgets/toolbarpicture.h"
 #include "ui/widgets/userdialogs.h"
 
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QProxyStyle>
 #include <QStatusBar>
 #include <QStyle>
-#include <QStyleOptionComplex>
 
 namespace vextrel {
 
@@ -72,27 +69,6 @@ constexpr int LabelWidth = 840;
 constexpr int LabelHeight = 240;
 constexpr int StripLeft = 615; // inside the progress bar, 600 to 5775
 constexpr int StripRight = 5760;
-
-// Some styles (Fusion among them) set a left-aligned frame title flush
-// against the frame's left edge; on the key lock's filled frame that reads as
-// a cut-off caption. This one keeps the title at least a layout margin in.
-class InsetFrameTitleStyle : public QProxyStyle
-{
-public:
-    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option,
-                         SubControl subControl, const QWidget *widget) const override
-    {
-        QRect rect = QProxyStyle::subControlRect(control, option, subControl, widget);
-        if (control == CC_GroupBox
-            && (subControl == SC_GroupBoxLabel || subControl == SC_GroupBoxCheckBox)) {
-            const int inset = pixelMetric(PM_LayoutLeftMargin, option, widget);
-            const int left = rect.left() - option->rect.left();
-            if (left < inset)
-                rect.translate(inset - left, 0);
-        }
-        return rect;
-    }
-};
 
 QAction *namedAction(const char *name, const QString &text, QObject *parent)
 {
@@ -266,45 +242,7 @@ void Form7::buildToolbar(QWidget *client)
 
 void Form7::buildGrid(QWidget *client)
 {
-    m_frame1 = new QGroupBox(client);
-    m_frame1->setObjectName(QStringLiteral("Frame1"));
-    m_frame1->setGeometry(twipsRect(720, 1320, 10455, 4935));
-    for (int n = 1; n <= KeyCount; ++n) {
-        const int row = keyRow(n);
-        const int column = keyColumn(n);
-        auto *button = new KeyButton(m_frame1);
-        button->setObjectName(QStringLiteral("Command2_%1").arg(n));
-        button->setGeometry(twipsRect(600 + 720 * column, 360 + 720 * row, 615, 615));
-        button->setAccessibleDescription(tr("Key %1").arg(n));
-        m_keys[n] = button;
-    }
-
-    m_frame2 = new QGroupBox(QStringLiteral("KEY LOCK"), client);
-    m_frame2->setObjectName(QStringLiteral("Frame2"));
-    m_frame2->setGeometry(twipsRect(5880, 120, 5295, 1095));
-    m_frame2->setFont(classicFont(12));
-    QPalette grey = m_frame2->palette();
-    grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    m_frame2->setPalette(grey);
-    m_frame2->setAutoFillBackground(true);
-    // Owned by the window rather than the frame, and created after the
-    // frame's parent, so that the style outlives the frame.
-    auto *titleStyle = new InsetFrameTitleStyle;
-    titleStyle->setParent(this);
-    m_frame2->setStyle(titleStyle);
-    // Spelt out in full so that it does not inherit the frame's font.
-    QFont buttonFont = m_frame1->font();
-    buttonFont.setFamily(buttonFont.family());
-    buttonFont.setPointSizeF(buttonFont.pointSizeF());
-    for (int i = 1; i <= LockCount; ++i) {
-        auto *button = new KeyButton(m_frame2);
-        button->setObjectName(QStringLiteral("Cmd3_%1").arg(i));
-        button->setGeometry(twipsRect(240 + 840 * (i - 1), 360, 735, 615));
-        // The frame's large title font is not meant for the buttons in it.
-        button->setFont(buttonFont);
-        button->setAccessibleDescription(tr("Key lock position %1").arg(i));
-        m_locks[i] = button;
-    }
+    m_grid = new KeyGrid(m_tables, client);
 }
 
 void Form7::buildDescription(QWidget *client)
@@ -361,26 +299,17 @@ void Form7::buildStatusLine()
 
 KeyButton *Form7::Command2(int n) const
 {
-    return n >= 1 && n <= KeyCount ? m_keys[n] : nullptr;
+    return m_grid->key(n);
 }
 
 KeyButton *Form7::Cmd3(int i) const
 {
-    return i >= 1 && i <= LockCount ? m_locks[i] : nullptr;
+    return m_grid->lock(i);
 }
 
 void Form7::Refreshkb()
 {
-    for (int n = 1; n <= KeyCount; ++n) {
-        m_keys[n]->setToolTip(QString::number(n));
-        m_keys[n]->setText(buttonCaptionText(keyButtonCaption(m_tables, n)));
-    }
-    for (int i = 1; i <= LockCount; ++i)
-        m_locks[i]->setText(buttonCaptionText(lockButtonCaption(m_tables, i)));
-    // One reduced size for all the grid's captions that need one, and one
-    // for the key lock's.
-    KeyButton::fitCaptions(m_frame1);
-    KeyButton::fitCaptions(m_frame2);
+    m_grid->refreshAll();
 }
 
 // The label of the picture last hovered stays bold, also after the pointer
@@ -401,10 +330,7 @@ void Form7::highlightToolbarLabel(int index)
 // follow their actions.
 void Form7::setRunControlsEnabled(bool enabled)
 {
-    for (int n = 1; n <= KeyCount; ++n)
-        m_keys[n]->setEnabled(enabled);
-    for (int i = 1; i <= LockCount; ++i)
-        m_locks[i]->setEnabled(enabled);
+    m_grid->setButtonsEnabled(enabled);
     m_kdefine->setEnabled(enabled);
     m_keyLockDefine->setEnabled(enabled);
     m_cp->setEnabled(enabled);

@@ -10,11 +10,11 @@
 #include "link/keyboardlink.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
-#include "ui/editors/captionredraw.h"
 #include "ui/editors/keyboardlock.h"
 #include "ui/editors/keyboardsingle.h"
 #include "ui/editors/keyboardstring.h"
 #include "ui/widgets/keybutton.h"
+#include "ui/widgets/keygrid.h"
 #include "ui/widgets/rtbsyntax.h"
 #include "ui/widgets/userdialogs.h"
 
@@ -35,29 +35,24 @@ constexpr int StatusMessageMs = 5000;
 
 void Form7::connectKeyButtons()
 {
-    for (int n = 1; n <= KeyCount; ++n)
-        connectPositionButton(m_keys[n], n, false, &Form7::keyPressedWith,
-                              &Form7::describeKeyUnderPointer);
-    for (int i = 1; i <= LockCount; ++i)
-        connectPositionButton(m_locks[i], i, true, &Form7::lockPressedWith,
-                              &Form7::describeLockUnderPointer);
-}
-
-// A press opens a popup and pushes nothing down; a click still comes from
-// the accessibility tools' "press" and selects the position.
-void Form7::connectPositionButton(KeyButton *button, int position, bool lock, PressHandler press,
-                                  MoveHandler move)
-{
-    button->setMouseTracking(true);
-    connect(button, &KeyButton::pressedWith, this,
-            [this, position, press](Qt::MouseButton mouseButton, const QPoint &at) {
-                (this->*press)(position, mouseButton, at);
+    connect(m_grid, &KeyGrid::pressedWith, this,
+            [this](GridPosition position, Qt::MouseButton button, const QPoint &globalPos) {
+                if (position.isLock())
+                    lockPressedWith(position.number, button, globalPos);
+                else
+                    keyPressedWith(position.number, button, globalPos);
             });
-    connect(button, &KeyButton::pointerMoved, this,
-            [this, position, move] { (this->*move)(position); });
-    connect(button, &QPushButton::clicked, this, [this, position, lock] {
-        m_currentKey = position;
-        m_currentIsLock = lock;
+    connect(m_grid, &KeyGrid::pointerOver, this, [this](GridPosition position) {
+        if (position.isLock())
+            describeLockUnderPointer(position.number);
+        else
+            describeKeyUnderPointer(position.number);
+    });
+    // A click comes from the accessibility tools' "press" and selects the
+    // position without a popup.
+    connect(m_grid, &KeyGrid::clicked, this, [this](GridPosition position) {
+        m_currentKey = position.number;
+        m_currentIsLock = position.isLock();
         m_settingsSaved = false;
     });
 }
@@ -100,37 +95,35 @@ void Form7::keyTableChanged()
 
 // Storing marks the settings unsaved; closing redraws the captions the
 // editor may have changed and lets the next pointer move describe afresh.
-void Form7::hookUpKeyEditor(EditorWindow *editor, KeyCaptionRedraw redraw)
+void Form7::hookUpKeyEditor(EditorWindow *editor)
 {
     connect(editor, &EditorWindow::definitionStored, this, &Form7::definitionStored);
-    connect(editor, &EditorWindow::closed, this, [this, redraw] {
-        redraw(m_tables, [this](int n) { return Command2(n); });
+    connect(editor, &EditorWindow::closed, this, [this, editor] {
+        editor->redrawGrid(*m_grid);
         keyTableChanged();
     });
 }
 
 // The editor for the selected key position, built on first use.
-template<class Editor> void Form7::openKeyEditor(Editor *&editor, KeyCaptionRedraw redraw)
+template<class Editor> void Form7::openKeyEditor(Editor *&editor)
 {
     if (!keySelected())
         return;
     if (!editor) {
         editor = new Editor(m_tables, m_link, m_dialogs, this);
-        hookUpKeyEditor(editor, redraw);
+        hookUpKeyEditor(editor);
     }
     editor->openFor(m_currentKey);
 }
 
 void Form7::openSingleKeyEditor()
 {
-    // The key captions only: the tooltips and the key lock stay.
-    openKeyEditor(m_singleEditor, redrawKeyCaptions);
+    openKeyEditor(m_singleEditor);
 }
 
 void Form7::openStringKeyEditor()
 {
-    // "String" on every string key; nothing else changes.
-    openKeyEditor(m_stringEditor, redrawStringCaptions);
+    openKeyEditor(m_stringEditor);
 }
 
 // Not modal: chosen again while open, the editor takes the new position and
@@ -143,7 +136,7 @@ void Form7::openKeyLockEditor()
         m_lockEditor = new KeyBoardLock(m_tables, m_link, m_dialogs, this);
         connect(m_lockEditor, &KeyChoiceEditor::definitionStored, this, &Form7::definitionStored);
         connect(m_lockEditor, &KeyChoiceEditor::closed, this,
-                [this] { redrawLockCaptions(m_tables, [this](int i) { return Cmd3(i); }); });
+                [this] { m_lockEditor->redrawGrid(*m_grid); });
     }
     if (m_lockEditor->sending()) {
         m_dialogs.warning(this, programTitle(),
@@ -168,7 +161,7 @@ void Form7::copySetting()
     const std::int16_t keyNo = m_copyBuffer.KeyNo;
     m_copyBuffer = m_tables.KeyTable[static_cast<std::size_t>(m_currentKey)];
     m_copyBuffer.KeyNo = keyNo;
-    m_copyCaption = m_keys[m_currentKey]->text();
+    m_copyCaption = m_grid->key(m_currentKey)->text();
 }
 
 void Form7::pasteSetting()
@@ -190,7 +183,7 @@ void Form7::pasteSetting()
     const std::int16_t keyNo = def.KeyNo;
     def = m_copyBuffer;
     def.KeyNo = keyNo;
-    m_keys[m_currentKey]->setText(m_copyCaption);
+    m_grid->setKeyCaption(m_currentKey, m_copyCaption);
     definitionStored();
 }
 

@@ -59,11 +59,8 @@ void Form7::testKey()
     if (m_closed || testKeyRefused())
         return;
 
-    TesterButtons buttons {};
-    for (int p = 1; p <= KeyCount; ++p)
-        buttons[static_cast<std::size_t>(p - 1)] = m_keys[static_cast<std::size_t>(p)];
     QPointer<frmVirKey> tester
-        = new frmVirKey(m_tables, m_link, m_dialogs, *m_keyStates, buttons, this);
+        = new frmVirKey(m_tables, m_link, m_dialogs, *m_keyStates, *m_grid, this);
     tester->setKeyEventFilter(m_keyFilter.get());
     m_tester = tester;
     tester->exec();

@@ -14,9 +14,7 @@
 #include <functional>
 #include <memory>
 
-class QAbstractButton;
 class QAction;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -29,6 +27,7 @@ struct KeyTables;
 class KeyboardLink;
 class UserDialogs;
 class KeyButton;
+class KeyGrid;
 class EditorWindow;
 class KeyBoardLock;
 class KeyBoardSingle;
@@ -61,6 +60,8 @@ public:
     // Key button n (1..78) and key-lock button i (1..6); null outside.
     KeyButton *Command2(int n) const;
     KeyButton *Cmd3(int i) const;
+    // The grid of key and key-lock buttons.
+    KeyGrid &keyGrid() const { return *m_grid; }
 
     // What the three file commands made of their turn.
     enum class FileOutcome {
@@ -144,17 +145,11 @@ private:
 
     // Selection, popups and editors (form7_keys.cpp).
     void connectKeyButtons();
-    using PressHandler = void (Form7::*)(int, Qt::MouseButton, const QPoint &);
-    using MoveHandler = void (Form7::*)(int);
-    void connectPositionButton(KeyButton *button, int position, bool lock, PressHandler press,
-                               MoveHandler move);
     void keyPressedWith(int n, Qt::MouseButton button, const QPoint &globalPos);
     void lockPressedWith(int i, Qt::MouseButton button, const QPoint &globalPos);
     bool keySelected() const;
-    using KeyCaptionRedraw
-        = void (*)(const KeyTables &, const std::function<QAbstractButton *(int)> &);
-    void hookUpKeyEditor(EditorWindow *editor, KeyCaptionRedraw redraw);
-    template<class Editor> void openKeyEditor(Editor *&editor, KeyCaptionRedraw redraw);
+    void hookUpKeyEditor(EditorWindow *editor);
+    template<class Editor> void openKeyEditor(Editor *&editor);
     void openSingleKeyEditor();
     void openStringKeyEditor();
     void openKeyLockEditor();
@@ -174,10 +169,7 @@ private:
     KeyboardLink &m_link;
     UserDialogs &m_dialogs;
 
-    std::array<KeyButton *, 79> m_keys {}; // 1..78
-    std::array<KeyButton *, 7> m_locks {}; // 1..6
-    QGroupBox *m_frame1 = nullptr;
-    QGroupBox *m_frame2 = nullptr;
+    KeyGrid *m_grid = nullptr;
     QWidget *m_client = nullptr;
     QLineEdit *m_text1 = nullptr;
     rtbSyntax *m_rtb2 = nullptr;
