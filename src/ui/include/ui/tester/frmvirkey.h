@@ -25,8 +25,8 @@ class KeyStateSource;
 class UserDialogs;
 
 // The key tester: every 10 ms it looks for a key pressed, shows its code and
-// name, and lights (red) the key buttons of the host's grid whose definition produces that
-// key in the modifier state used (all others white). While it is open the
+// name, and lights (red) the keys of the host's KeyGrid whose definition
+// produces that key in the modifier state used (all others white). While it is open the
 // keyboard's key delay is 90; closing sets it back to 1. What a tick finds
 // and shows is decided by its KeyDetector; the window opens and closes,
 // drives Timer1, handles the focus and paints.
