@@ -40,10 +40,8 @@ struct TesterSetup : benchmarks::WindowBench
 
     void openTester(bool fedByKeyEvents = true)
     {
-        TesterButtons buttons {};
-        for (int p = 1; p <= KeyCount; ++p)
-            buttons[static_cast<std::size_t>(p - 1)] = window->Command2(p);
-        tester = std::make_unique<frmVirKey>(tables, link, dialogs, keys, buttons, window.get());
+        tester = std::make_unique<frmVirKey>(tables, link, dialogs, keys, window->keyGrid(),
+                                             window.get());
         if (fedByKeyEvents)
             tester->setKeyEventFilter(&filter);
         tester->show();

@@ -88,14 +88,6 @@ KeyTables testerTables(const KeyTables &shipped)
     return tables;
 }
 
-TesterButtons buttonsOf(Form7 &window)
-{
-    TesterButtons buttons {};
-    for (int p = 1; p <= KeyCount; ++p)
-        buttons[static_cast<std::size_t>(p - 1)] = window.Command2(p);
-    return buttons;
-}
-
 // A key of a script: a character stands for its own key, or one of these.
 int codeOf(const QString &name)
 {
@@ -151,7 +143,7 @@ struct TesterRig
 {
     explicit TesterRig(const KeyTables &tables)
         : rig(tables)
-        , tester(rig.tables, rig.link, rig.dialogs, keys, buttonsOf(rig.window()), &rig.window())
+        , tester(rig.tables, rig.link, rig.dialogs, keys, rig.window().keyGrid(), &rig.window())
     {
     }
 

@@ -13,6 +13,7 @@
 #include "ui/editors/onscreenkeyboard.h"
 #include "ui/editors/screenkey.h"
 #include "ui/widgets/keybutton.h"
+#include "ui/widgets/keygrid.h"
 #include "ui/widgets/rtbsyntax.h"
 
 #include <QGroupBox>
@@ -683,7 +684,7 @@ void TestKeyBoardString::okAtOnceMakesAnEmptyStringKey()
     Form7 &window = rig.window();
     KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
     connect(&editor, &KeyBoardString::closed, &window,
-            [&] { redrawStringCaptions(rig.tables, [&](int n) { return window.Command2(n); }); });
+            [&] { editor.redrawGrid(window.keyGrid()); });
     rig.tables.KeyTable[5] = {};
     rig.tables.KeyTable[5].CodeIndex = 43;
     rig.tables.KeyTable[5].Codes[3] = 44;

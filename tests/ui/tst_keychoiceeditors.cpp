@@ -8,12 +8,12 @@
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
-#include "ui/editors/captionredraw.h"
 #include "ui/editors/keyboardlock.h"
 #include "ui/editors/keyboardsingle.h"
 #include "ui/editors/latchbutton.h"
 #include "ui/editors/screenkey.h"
 #include "ui/widgets/keybutton.h"
+#include "ui/widgets/keygrid.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -573,7 +573,7 @@ void TestKeyChoiceEditors::keyCaptionsAfterTheSingleKeyEditor()
     Form7 &window = rig.window();
     KeyBoardSingle editor(rig.tables, rig.link, rig.dialogs);
     connect(&editor, &KeyChoiceEditor::closed, &window,
-            [&] { redrawKeyCaptions(rig.tables, [&](int n) { return window.Command2(n); }); });
+            [&] { editor.redrawGrid(window.keyGrid()); });
 
     // Changes the window has not drawn yet.
     rig.tables.KeyTable[3].IsString = true;
@@ -613,7 +613,7 @@ void TestKeyChoiceEditors::lockCaptionsAfterTheLockEditor()
     Form7 &window = rig.window();
     KeyBoardLock editor(rig.tables, rig.link, rig.dialogs);
     connect(&editor, &KeyChoiceEditor::closed, &window,
-            [&] { redrawLockCaptions(rig.tables, [&](int i) { return window.Cmd3(i); }); });
+            [&] { editor.redrawGrid(window.keyGrid()); });
     rig.tables.LockTable[4].IsString = true;
     rig.tables.LockTable[6].CodeIndex = 22;
     rig.tables.LockTable[6].AttrIndex = 2;

@@ -6,6 +6,7 @@
 #include "ui/app/eventloopwait.h"
 #include "ui/app/guimain.h"
 #include "ui/main/form7.h"
+#include "ui/main/programallrunner.h"
 #include "ui/widgets/keybutton.h"
 
 #include <QAction>
@@ -108,6 +109,7 @@ private slots:
     void wholeRunProgramsEveryPositionThenSaysProcessOk();
     void controlsAreOffDuringTheRun();
     void closingIsRefusedDuringTheRun();
+    void everyCommandAndTheRunnersSignalsFollowTheRun();
     void progressRisesTo85ThenFillsTo100();
     void refusedAccessIsReported_data();
     void refusedAccessIsReported();
@@ -259,6 +261,43 @@ void TestProgramAll::closingIsRefusedDuringTheRun()
     // Afterwards the window closes as usual.
     rig.dialogs.answers = {QMessageBox::No};
     QVERIFY(window.close());
+}
+
+// The commands go off as one group: the File menu's entry in the menu bar
+// and the copy and paste shortcuts with the rest, and all of them come back;
+// the runner says when the run begins and ends and reports the bar's
+// progress.
+void TestProgramAll::everyCommandAndTheRunnersSignalsFollowTheRun()
+{
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    auto *file = window.findChild<QMenu *>("filef");
+    const QStringList commands {"readf",  "writef",      "PrintToFile",  "KeyDelaytime", "TestKey",
+                                "exitme", "CopySetting", "PasteSetting", "ProgramAll"};
+    QSignalSpy running(&window.programAllRunner(), &ProgramAllRunner::runningChanged);
+    QSignalSpy progress(&window.programAllRunner(), &ProgramAllRunner::progress);
+    QStringList onDuring;
+    bool fileEntryOn = false;
+    rig.onWait = [&](int) {
+        for (const QString &name : commands) {
+            if (window.findChild<QAction *>(name)->isEnabled() && !onDuring.contains(name))
+                onDuring << name;
+        }
+        fileEntryOn = fileEntryOn || file->menuAction()->isEnabled();
+    };
+    QVERIFY(window.programAll());
+
+    QCOMPARE(onDuring, QStringList());
+    QVERIFY(!fileEntryOn);
+    for (const QString &name : commands)
+        QVERIFY2(window.findChild<QAction *>(name)->isEnabled(), qPrintable(name));
+    QVERIFY(file->menuAction()->isEnabled());
+    QCOMPARE(running.size(), 2);
+    QCOMPARE(running[0][0].toBool(), true);
+    QCOMPARE(running[1][0].toBool(), false);
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.first()[0].toInt(), 0);
+    QCOMPARE(progress.last()[0].toInt(), 100);
 }
 
 void TestProgramAll::progressRisesTo85ThenFillsTo100()

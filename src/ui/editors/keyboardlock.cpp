@@ -3,6 +3,7 @@
 #include "core/tables.h"
 #include "link/keyboardlink.h"
 #include "ui/editors/screenkey.h"
+#include "ui/widgets/keygrid.h"
 
 namespace vextrel {
 
@@ -50,6 +51,11 @@ KeyBoardLock::KeyBoardLock(KeyTables &tables, KeyboardLink &link, UserDialogs &d
 int KeyBoardLock::positionCount() const
 {
     return LockCount;
+}
+
+void KeyBoardLock::redrawGrid(KeyGrid &grid) const
+{
+    grid.redrawLockCaptions();
 }
 
 KeyDef &KeyBoardLock::entry(int position) const

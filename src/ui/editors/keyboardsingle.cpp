@@ -2,6 +2,7 @@
 
 #include "core/tables.h"
 #include "link/keyboardlink.h"
+#include "ui/widgets/keygrid.h"
 
 namespace vextrel {
 
@@ -38,6 +39,11 @@ KeyBoardSingle::KeyBoardSingle(KeyTables &tables, KeyboardLink &link, UserDialog
 int KeyBoardSingle::positionCount() const
 {
     return KeyCount;
+}
+
+void KeyBoardSingle::redrawGrid(KeyGrid &grid) const
+{
+    grid.redrawKeyCaptions();
 }
 
 KeyDef &KeyBoardSingle::entry(int position) const

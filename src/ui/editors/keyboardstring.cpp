@@ -8,10 +8,10 @@
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
 #include "ui/editors/screenkey.h"
+#include "ui/widgets/keygrid.h"
 #include "ui/widgets/rtbsyntax.h"
 #include "ui/widgets/userdialogs.h"
 
-#include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -151,6 +151,11 @@ KeyBoardString::~KeyBoardString()
 int KeyBoardString::positionCount() const
 {
     return KeyCount;
+}
+
+void KeyBoardString::redrawGrid(KeyGrid &grid) const
+{
+    grid.markStringKeys();
 }
 
 QString KeyBoardString::SavedTexts(int k) const
@@ -364,16 +369,6 @@ void KeyBoardString::closing()
     if (m_codesTaken && !storedThisOpening())
         restoreSavedCodes();
     m_codesTaken = false;
-}
-
-void redrawStringCaptions(const KeyTables &tables, const PositionButton &keyButton)
-{
-    for (int n = 1; n <= KeyCount; ++n) {
-        if (!tables.KeyTable[static_cast<std::size_t>(n)].IsString)
-            continue;
-        if (QAbstractButton *button = keyButton(n))
-            button->setText(QStringLiteral("String"));
-    }
 }
 
 } // namespace vextrel

@@ -1,33 +1,37 @@
 #include "ui/main/form7.h"
 
-#include "core/captions.h"
 #include "core/programallscope.h"
 #include "core/tables.h"
+#include "core/tokentext.h"
 #include "link/keyboardlink.h"
 #include "tester/keystate.h"
-#include "ui/common/classicstyle.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
 #include "ui/editors/keyboardlock.h"
+#include "ui/main/keydelay.h"
+#include "ui/main/keyeditorhost.h"
+#include "ui/main/programallrunner.h"
 #include "ui/tester/frmvirkey.h"
 #include "ui/tester/keyeventfilter.h"
 #include "ui/widgets/keybutton.h"
+#include "ui/widgets/keygrid.h"
 #include "ui/widgets/rtbsyntax.h"
 #include "ui/widgets/toolbarpicture.h"
 #include "ui/widgets/userdialogs.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
-#include <QGroupBox>
+#include <QEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressBar>
-#include <QProxyStyle>
 #include <QStatusBar>
 #include <QStyle>
-#include <QStyleOptionComplex>
 
 namespace vextrel {
 
@@ -73,26 +77,8 @@ constexpr int LabelHeight = 240;
 constexpr int StripLeft = 615; // inside the progress bar, 600 to 5775
 constexpr int StripRight = 5760;
 
-// Some styles (Fusion among them) set a left-aligned frame title flush
-// against the frame's left edge; on the key lock's filled frame that reads as
-// a cut-off caption. This one keeps the title at least a layout margin in.
-class InsetFrameTitleStyle : public QProxyStyle
-{
-public:
-    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option,
-                         SubControl subControl, const QWidget *widget) const override
-    {
-        QRect rect = QProxyStyle::subControlRect(control, option, subControl, widget);
-        if (control == CC_GroupBox
-            && (subControl == SC_GroupBoxLabel || subControl == SC_GroupBoxCheckBox)) {
-            const int inset = pixelMetric(PM_LayoutLeftMargin, option, widget);
-            const int left = rect.left() - option->rect.left();
-            if (left < inset)
-                rect.translate(inset - left, 0);
-        }
-        return rect;
-    }
-};
+// Between closing a tester and opening the next.
+constexpr int TesterOpeningWaitMs = 100;
 
 QAction *namedAction(const char *name, const QString &text, QObject *parent)
 {
@@ -137,10 +123,10 @@ Form7::Form7(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs, QWidge
     buildGrid(client);
     buildDescription(client);
     buildStatusLine();
-    connectKeyButtons();
+    buildCollaborators();
+    connectGrid();
 
     Refreshkb();
-    setRunControlsEnabled(true);
 
     adjustSize();
     setFixedSize(sizeHint());
@@ -210,11 +196,25 @@ void Form7::buildMenus()
     connect(m_testKey, &QAction::triggered, this, &Form7::testKey);
     connect(m_programAll, &QAction::triggered, this, &Form7::programAll);
     connect(m_exitme, &QAction::triggered, this, &Form7::close);
-    connect(m_singleKeydefine2, &QAction::triggered, this, &Form7::openSingleKeyEditor);
-    connect(m_stringKeydefine2, &QAction::triggered, this, &Form7::openStringKeyEditor);
-    connect(m_keyLockDefine2, &QAction::triggered, this, &Form7::openKeyLockEditor);
+    connect(m_singleKeydefine2, &QAction::triggered, this,
+            [this] { m_editors->open(KeyEditorHost::Editor::SingleKey, selected()); });
+    connect(m_stringKeydefine2, &QAction::triggered, this,
+            [this] { m_editors->open(KeyEditorHost::Editor::StringKey, selected()); });
+    connect(m_keyLockDefine2, &QAction::triggered, this,
+            [this] { m_editors->open(KeyEditorHost::Editor::KeyLock, selected()); });
     connect(m_copySetting, &QAction::triggered, this, &Form7::copySetting);
     connect(m_pasteSetting, &QAction::triggered, this, &Form7::pasteSetting);
+
+    // Everything that could start a second command sequence, open a file or
+    // end the program while the keyboard is being programmed. The File
+    // menu's shortcuts and the copy and paste shortcuts would otherwise still
+    // reach their commands.
+    m_runControls = new QActionGroup(this);
+    m_runControls->setObjectName(QStringLiteral("runControls"));
+    m_runControls->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    for (QAction *action : {m_testKey, m_programAll, m_readf, m_writef, m_printToFile, m_exitme,
+                            m_keyDelaytime, m_copySetting, m_pasteSetting})
+        m_runControls->addAction(action);
 }
 
 QIcon Form7::toolbarIcon(const char *themeName, QStyle::StandardPixmap fallback) const
@@ -266,45 +266,7 @@ void Form7::buildToolbar(QWidget *client)
 
 void Form7::buildGrid(QWidget *client)
 {
-    m_frame1 = new QGroupBox(client);
-    m_frame1->setObjectName(QStringLiteral("Frame1"));
-    m_frame1->setGeometry(twipsRect(720, 1320, 10455, 4935));
-    for (int n = 1; n <= KeyCount; ++n) {
-        const int row = keyRow(n);
-        const int column = keyColumn(n);
-        auto *button = new KeyButton(m_frame1);
-        button->setObjectName(QStringLiteral("Command2_%1").arg(n));
-        button->setGeometry(twipsRect(600 + 720 * column, 360 + 720 * row, 615, 615));
-        button->setAccessibleDescription(tr("Key %1").arg(n));
-        m_keys[n] = button;
-    }
-
-    m_frame2 = new QGroupBox(QStringLiteral("KEY LOCK"), client);
-    m_frame2->setObjectName(QStringLiteral("Frame2"));
-    m_frame2->setGeometry(twipsRect(5880, 120, 5295, 1095));
-    m_frame2->setFont(classicFont(12));
-    QPalette grey = m_frame2->palette();
-    grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    m_frame2->setPalette(grey);
-    m_frame2->setAutoFillBackground(true);
-    // Owned by the window rather than the frame, and created after the
-    // frame's parent, so that the style outlives the frame.
-    auto *titleStyle = new InsetFrameTitleStyle;
-    titleStyle->setParent(this);
-    m_frame2->setStyle(titleStyle);
-    // Spelt out in full so that it does not inherit the frame's font.
-    QFont buttonFont = m_frame1->font();
-    buttonFont.setFamily(buttonFont.family());
-    buttonFont.setPointSizeF(buttonFont.pointSizeF());
-    for (int i = 1; i <= LockCount; ++i) {
-        auto *button = new KeyButton(m_frame2);
-        button->setObjectName(QStringLiteral("Cmd3_%1").arg(i));
-        button->setGeometry(twipsRect(240 + 840 * (i - 1), 360, 735, 615));
-        // The frame's large title font is not meant for the buttons in it.
-        button->setFont(buttonFont);
-        button->setAccessibleDescription(tr("Key lock position %1").arg(i));
-        m_locks[i] = button;
-    }
+    m_grid = new KeyGrid(m_tables, client);
 }
 
 void Form7::buildDescription(QWidget *client)
@@ -361,26 +323,17 @@ void Form7::buildStatusLine()
 
 KeyButton *Form7::Command2(int n) const
 {
-    return n >= 1 && n <= KeyCount ? m_keys[n] : nullptr;
+    return m_grid->key(n);
 }
 
 KeyButton *Form7::Cmd3(int i) const
 {
-    return i >= 1 && i <= LockCount ? m_locks[i] : nullptr;
+    return m_grid->lock(i);
 }
 
 void Form7::Refreshkb()
 {
-    for (int n = 1; n <= KeyCount; ++n) {
-        m_keys[n]->setToolTip(QString::number(n));
-        m_keys[n]->setText(buttonCaptionText(keyButtonCaption(m_tables, n)));
-    }
-    for (int i = 1; i <= LockCount; ++i)
-        m_locks[i]->setText(buttonCaptionText(lockButtonCaption(m_tables, i)));
-    // One reduced size for all the grid's captions that need one, and one
-    // for the key lock's.
-    KeyButton::fitCaptions(m_frame1);
-    KeyButton::fitCaptions(m_frame2);
+    m_grid->refreshAll();
 }
 
 // The label of the picture last hovered stays bold, also after the pointer
@@ -396,34 +349,244 @@ void Form7::highlightToolbarLabel(int index)
     }
 }
 
-// Everything that could start a second command sequence, open a file or end
-// the program while the keyboard is being programmed. The toolbar pictures
-// follow their actions.
-void Form7::setRunControlsEnabled(bool enabled)
+void Form7::buildCollaborators()
 {
-    for (int n = 1; n <= KeyCount; ++n)
-        m_keys[n]->setEnabled(enabled);
-    for (int i = 1; i <= LockCount; ++i)
-        m_locks[i]->setEnabled(enabled);
-    m_kdefine->setEnabled(enabled);
-    m_keyLockDefine->setEnabled(enabled);
-    m_cp->setEnabled(enabled);
-    m_testKey->setEnabled(enabled);
-    m_programAll->setEnabled(enabled);
-    m_filef->setEnabled(enabled);
-    m_filef->menuAction()->setEnabled(enabled);
-    // The File menu's shortcuts would otherwise still reach its commands.
-    m_readf->setEnabled(enabled);
-    m_writef->setEnabled(enabled);
-    m_printToFile->setEnabled(enabled);
-    m_exitme->setEnabled(enabled);
-    m_keyDelaytime->setEnabled(enabled);
-    // Their shortcuts would otherwise still copy and paste.
-    m_copySetting->setEnabled(enabled);
-    m_pasteSetting->setEnabled(enabled);
-    // The key lock editor stays open beside the window; it follows the run.
-    if (m_lockEditor)
-        m_lockEditor->runStateChanged();
+    m_files = new FileCommands(m_tables, m_dialogs, *this);
+    connect(m_files, &FileCommands::fileRead, this, [this] {
+        Refreshkb();
+        keyTableChanged();
+    });
+    m_editors = new KeyEditorHost(m_tables, m_link, m_dialogs, *this, *m_grid);
+    connect(m_editors, &KeyEditorHost::definitionStored, this, &Form7::definitionStored);
+    connect(m_editors, &KeyEditorHost::keyCaptionsRedrawn, this, &Form7::keyTableChanged);
+    m_runner = new ProgramAllRunner(m_tables, m_link, m_dialogs, *this, *m_grid, *m_progress,
+                                    *m_runControls, {m_kdefine, m_keyLockDefine, m_cp, m_filef});
+    connect(m_runner, &ProgramAllRunner::runningChanged, m_editors,
+            &KeyEditorHost::runStateChanged);
+}
+
+Form7::FileOutcome Form7::readFile()
+{
+    return m_files->readFile();
+}
+
+Form7::FileOutcome Form7::writeFile()
+{
+    return m_files->writeFile();
+}
+
+Form7::FileOutcome Form7::printToFile()
+{
+    return m_files->printToFile();
+}
+
+bool Form7::programAll()
+{
+    return m_runner->run();
+}
+
+void Form7::openKeyDelay()
+{
+    keydelay dialog(m_link, m_dialogs, this);
+    dialog.exec();
+}
+
+const KeyDef &Form7::CopyBuffer() const
+{
+    return m_editors->copyBuffer();
+}
+
+const QString &Form7::CopyCaption() const
+{
+    return m_editors->copyCaption();
+}
+
+void Form7::copySetting()
+{
+    m_editors->copySetting(selected());
+}
+
+void Form7::pasteSetting()
+{
+    m_editors->pasteSetting(selected());
+}
+
+KeyBoardSingle *Form7::singleKeyEditor() const
+{
+    return m_editors->singleKeyEditor();
+}
+
+KeyBoardString *Form7::stringKeyEditor() const
+{
+    return m_editors->stringKeyEditor();
+}
+
+KeyBoardLock *Form7::keyLockEditor() const
+{
+    return m_editors->keyLockEditor();
+}
+
+// ---- Selection and the popups ----
+
+// A press opens a popup and pushes nothing down; a click still comes from
+// the accessibility tools' "press" and selects the position.
+void Form7::connectGrid()
+{
+    connect(m_grid, &KeyGrid::pressedWith, this, &Form7::pressedWith);
+    connect(m_grid, &KeyGrid::clicked, this, &Form7::select);
+    connect(m_grid, &KeyGrid::pointerOver, this, [this](GridPosition position) {
+        if (position.isLock())
+            describeLockUnderPointer(position.number);
+        else
+            describeKeyUnderPointer(position.number);
+    });
+}
+
+void Form7::select(GridPosition position)
+{
+    m_currentKey = position.number;
+    m_currentIsLock = position.isLock();
+    m_files->setSettingsSaved(false);
+}
+
+GridPosition Form7::selected() const
+{
+    return {m_currentIsLock ? GridPosition::Kind::Lock : GridPosition::Kind::Key, m_currentKey};
+}
+
+// On a key the right button offers copy and paste, any other the two key
+// editors; on a key-lock position every button offers the key lock editor.
+// The item chosen runs before this returns.
+void Form7::pressedWith(GridPosition position, Qt::MouseButton button, const QPoint &globalPos)
+{
+    select(position);
+    QMenu *popup = position.isLock() ? m_keyLockDefine
+        : button == Qt::RightButton  ? m_cp
+                                     : m_kdefine;
+    m_dialogs.popupMenu(popup, globalPos);
+}
+
+void Form7::definitionStored()
+{
+    m_files->setSettingsSaved(false);
+    keyTableChanged();
+}
+
+// The description drawn last may no longer be what the table holds.
+void Form7::keyTableChanged()
+{
+    m_hoverKey = -1;
+}
+
+// ---- The description line ----
+
+void Form7::describeKeyUnderPointer(int n)
+{
+    if (n == m_hoverKey)
+        return;
+    m_hoverKey = n;
+    showDescription(describeKey(m_tables, n));
+}
+
+// Drawn on every move; the next key is described afresh afterwards.
+void Form7::describeLockUnderPointer(int i)
+{
+    showDescription(describeLock(m_tables, i));
+    m_hoverKey = -1;
+}
+
+// The token box keeps what it shows.
+void Form7::pointerOverBackground()
+{
+    m_text1->clear();
+    m_hoverKey = -1;
+}
+
+void Form7::showDescription(const Description &description)
+{
+    m_text1->setText(latin1Text(description.plainText));
+    switch (description.tokenBox) {
+    case Description::TokenBox::Hide:
+        m_rtb2->hide();
+        break;
+    case Description::TokenBox::Show:
+        m_rtb2->setText(latin1Text(description.tokenText));
+        m_rtb2->show();
+        break;
+    case Description::TokenBox::Keep:
+        m_rtb2->setText(latin1Text(description.tokenText));
+        break;
+    }
+}
+
+bool Form7::eventFilter(QObject *watched, QEvent *event)
+{
+    // Moves over the frames and controls reach the client too (the buttons
+    // keep theirs): only the client's own area is background.
+    if (watched == m_client && event->type() == QEvent::MouseMove) {
+        const auto *move = static_cast<QMouseEvent *>(event);
+        if (!m_client->childAt(move->position().toPoint()))
+            pointerOverBackground();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- TestKey: the key tester over the grid ----
+
+// True, after telling the user, when the tester must not open now: its key
+// delay command would be refused, or would come between the bytes of a run.
+bool Form7::testKeyRefused()
+{
+    if (ProgramAllScope::running(m_tables)) {
+        m_dialogs.warning(this, programTitle(),
+                          tr("The keyboard is being programmed.\n"
+                             "TestKey can start when Program All has finished."));
+        return true;
+    }
+    if (m_link.busy()) {
+        m_dialogs.warning(this, programTitle(),
+                          tr("Another command is still being sent to the keyboard.\n"
+                             "TestKey can start when it has finished."));
+        return true;
+    }
+    return false;
+}
+
+frmVirKey *Form7::keyTester() const
+{
+    return m_tester;
+}
+
+void Form7::testKey()
+{
+    // Events flow during the wait below: a second TestKey then is the same
+    // request, not a second tester.
+    if (m_testKeyWaiting || m_closed)
+        return;
+    if (testKeyRefused())
+        return;
+    if (m_tester && !m_tester->close())
+        return;
+
+    m_testKeyWaiting = true;
+    m_link.PaceDelay(TesterOpeningWaitMs);
+    m_testKeyWaiting = false;
+    // The window may have closed meanwhile, or a command may have started.
+    if (m_closed || testKeyRefused())
+        return;
+
+    QPointer<frmVirKey> tester
+        = new frmVirKey(m_tables, m_link, m_dialogs, *m_keyStates, *m_grid, this);
+    tester->setKeyEventFilter(m_keyFilter.get());
+    m_tester = tester;
+    tester->exec();
+    if (tester) {
+        // The modal loop also ends when the application quits; a tester that
+        // is still open closes here (or, if its opening never ran, is only
+        // destroyed: white keys, nothing sent).
+        tester->close();
+        delete tester;
+    }
 }
 
 void Form7::closeEvent(QCloseEvent *event)
@@ -445,7 +608,7 @@ void Form7::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (!m_settingsSaved) {
+    if (!SettingsSaved()) {
         // Only an explicit No discards the work: Esc and the question's close
         // box dismiss it, and the window stays open.
         const auto answer = m_dialogs.question(
@@ -464,7 +627,8 @@ void Form7::closeEvent(QCloseEvent *event)
         }
     }
     // An open key lock editor goes with the window, as its Cancel.
-    if (m_lockEditor && m_lockEditor->isVisible() && !m_lockEditor->cancel()) {
+    KeyBoardLock *lockEditor = m_editors->keyLockEditor();
+    if (lockEditor && lockEditor->isVisible() && !lockEditor->cancel()) {
         event->ignore();
         return;
     }

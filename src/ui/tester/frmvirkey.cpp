@@ -7,7 +7,7 @@
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
 #include "ui/tester/keyeventfilter.h"
-#include "ui/widgets/keybutton.h"
+#include "ui/widgets/keygrid.h"
 #include "ui/widgets/userdialogs.h"
 
 #include <QApplication>
@@ -17,8 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
-
-#include <algorithm>
 
 namespace vextrel {
 
@@ -37,21 +35,17 @@ constexpr int PlaceLeft = 100;
 constexpr int PlaceTop = 100;
 constexpr int ReadingsTop = 1560;
 
-const QColor KeyWhite(255, 255, 255);
-const QColor KeyRed(255, 0, 0);
-
 } // namespace
 
 frmVirKey::frmVirKey(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs,
-                     KeyStateSource &keys, const TesterButtons &buttons, QWidget *parent)
+                     KeyStateSource &keys, KeyGrid &grid, QWidget *parent)
     : QDialog(parent)
     , m_link(link)
     , m_dialogs(dialogs)
     , m_keys(keys)
+    , m_grid(&grid)
     , m_detector(tables, keys, *this)
 {
-    for (std::size_t i = 0; i < buttons.size(); ++i)
-        m_buttons[i] = buttons[i];
     buildWindow();
 
     m_timer1 = new QTimer(this);
@@ -284,28 +278,19 @@ void frmVirKey::showKeyText(const std::string &shown)
 
 std::string frmVirKey::shownCaption(int position) const
 {
-    const KeyButton *button = m_buttons[static_cast<std::size_t>(position - 1)];
-    return button ? button->shownText().toLatin1().toStdString() : std::string();
+    return m_grid ? m_grid->shownKeyCaption(position).toLatin1().toStdString() : std::string();
 }
 
 void frmVirKey::lightKeys(const std::vector<int> &lit)
 {
-    for (int p = 1; p <= KeyCount; ++p) {
-        KeyButton *button = m_buttons[static_cast<std::size_t>(p - 1)];
-        if (!button)
-            continue;
-        const QColor colour = std::binary_search(lit.begin(), lit.end(), p) ? KeyRed : KeyWhite;
-        if (button->background() != colour)
-            button->setBackground(colour);
-    }
+    if (m_grid)
+        m_grid->lightKeys(lit);
 }
 
 void frmVirKey::paintAllWhite()
 {
-    for (KeyButton *button : m_buttons) {
-        if (button && button->background() != KeyWhite)
-            button->setBackground(KeyWhite);
-    }
+    if (m_grid)
+        m_grid->unlightKeys();
 }
 
 // ---- Focus ----

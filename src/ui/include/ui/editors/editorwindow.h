@@ -22,6 +22,7 @@ namespace vextrel {
 
 struct KeyTables;
 class KeyboardLink;
+class KeyGrid;
 class UserDialogs;
 
 // What the key editors share: a fixed window with the on-screen keyboard, a
@@ -32,8 +33,8 @@ class UserDialogs;
 //
 // The editor is given the tables, the link and the dialogs by its host and
 // never reaches into the host's window: it says when it stored a definition
-// (definitionStored) and when it closed (closed), and the host redraws its
-// captions then.
+// (definitionStored) and when it closed (closed), and the host then has its
+// key grid redrawn as the editor says (redrawGrid).
 //
 // A press that comes within the double-click interval of the press before
 // the editor opened (the second click of a double click on a popup item) is
@@ -78,6 +79,9 @@ public:
     bool setSetKey(int position);
     // The number of positions the editor stores into (78 keys, 6 locks).
     virtual int positionCount() const = 0;
+    // What the host's grid redraws once the editor has closed: the captions
+    // this editor may have changed, and nothing else.
+    virtual void redrawGrid(KeyGrid &grid) const = 0;
 
     // Opens the editor for position. A closed editor starts afresh. An open
     // one comes to the front: one that takes new positions while open takes

@@ -9,8 +9,9 @@ namespace vextrel {
 // another position while it is open (openFor), and must tell it when a
 // whole-keyboard run begins and ends (runStateChanged) and close it as Cancel
 // when it closes itself (cancel). OK and Set store into LockTable; Set then
-// programs the position with ProgramKeyLock. When it closes the host redraws
-// the key-lock captions (redrawLockCaptions), not the key captions.
+// programs the position with ProgramKeyLock. When it closes the host's grid
+// redraws the key-lock captions (KeyGrid::redrawLockCaptions), not the key
+// captions.
 class KeyBoardLock : public KeyChoiceEditor
 {
     Q_OBJECT
@@ -19,6 +20,7 @@ public:
                  QWidget *parent = nullptr);
 
     int positionCount() const override;
+    void redrawGrid(KeyGrid &grid) const override;
 
 protected:
     KeyDef &entry(int position) const override;

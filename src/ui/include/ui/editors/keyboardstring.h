@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/editors/captionredraw.h"
 #include "ui/editors/editorwindow.h"
 
 #include <QString>
@@ -31,8 +30,9 @@ class rtbSyntax;
 // position only, setSetKey refuses), because the codes it keeps for Cancel
 // belong to it. Without a position it offers nothing to edit.
 //
-// The host marks the string keys when the editor has closed
-// (redrawStringCaptions).
+// When it closes the host's grid marks the string keys "String"
+// (KeyGrid::markStringKeys); the other captions, the tooltips and the
+// key-lock buttons stay.
 class KeyBoardString : public EditorWindow
 {
     Q_OBJECT
@@ -44,6 +44,7 @@ public:
     ~KeyBoardString() override;
 
     int positionCount() const override;
+    void redrawGrid(KeyGrid &grid) const override;
 
     // The slot the next code goes to: 1 after opening, at most 17.
     int NextSlot() const { return m_nextSlot; }
@@ -110,10 +111,5 @@ private:
     std::string m_pendingAppended;
     bool m_codesTaken = false; // the position's codes were saved and cleared
 };
-
-// What the host does when the string key editor has closed: the button of
-// every string key is captioned "String"; the other keys' captions, the
-// tooltips and the key-lock buttons are left as they are.
-void redrawStringCaptions(const KeyTables &tables, const PositionButton &keyButton);
 
 } // namespace vextrel

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "core/keydef.h"
-#include "core/status.h"
+#include "ui/main/filecommands.h"
+#include "ui/widgets/keygrid.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -10,13 +11,10 @@
 #include <QStyle>
 
 #include <array>
-#include <filesystem>
-#include <functional>
 #include <memory>
 
-class QAbstractButton;
 class QAction;
-class QGroupBox;
+class QActionGroup;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -29,19 +27,26 @@ struct KeyTables;
 class KeyboardLink;
 class UserDialogs;
 class KeyButton;
-class EditorWindow;
+class KeyEditorHost;
 class KeyBoardLock;
 class KeyBoardSingle;
 class KeyBoardString;
 class rtbSyntax;
 class KeyEventFilter;
 class KeyStates;
+class ProgramAllRunner;
 class frmVirKey;
 
 // The main window: the grid of 78 key buttons and the 6 key-lock buttons,
 // the menus and the toolbar strip through which every command is reached,
 // the description line, the progress bar of Program All and the status line
 // that says which keyboard the bytes go to.
+//
+// The window lays these out, keeps the selected position and the
+// description line, and opens the key tester; its collaborators do the rest:
+// the grid (KeyGrid), the file commands (FileCommands), Program All
+// (ProgramAllRunner) and the key editors with copy and paste
+// (KeyEditorHost). The members below of the same names forward to them.
 class Form7 : public QMainWindow
 {
     Q_OBJECT
@@ -61,19 +66,16 @@ public:
     // Key button n (1..78) and key-lock button i (1..6); null outside.
     KeyButton *Command2(int n) const;
     KeyButton *Cmd3(int i) const;
+    // The grid of key and key-lock buttons.
+    KeyGrid &keyGrid() const { return *m_grid; }
 
     // What the three file commands made of their turn.
-    enum class FileOutcome {
-        Done, // the file was read or written
-        Cancelled, // the file dialog was cancelled or gave no name
-        Declined, // the overwrite question was answered No or Cancel
-        Failed, // the file could not be read or written; the user was told
-    };
+    using FileOutcome = FileCommands::Outcome;
     FileOutcome readFile();
     FileOutcome writeFile();
     FileOutcome printToFile();
     // The name the shared file dialog starts with next time.
-    QString lastFileName() const { return m_fileName; }
+    QString lastFileName() const { return m_files->lastFileName(); }
 
     // Programs every key and key-lock position, holding a ProgramAllScope up
     // to the closing message. True when the whole run went out and "Process
@@ -104,8 +106,8 @@ public:
     // grid or lock button and every definition stored (an editor's OK or
     // Set, a paste) clears it. Checked when the window closes; set, it lets
     // the window close without the save question.
-    bool SettingsSaved() const { return m_settingsSaved; }
-    void setSettingsSaved(bool saved) { m_settingsSaved = saved; }
+    bool SettingsSaved() const { return m_files->settingsSaved(); }
+    void setSettingsSaved(bool saved) { m_files->setSettingsSaved(saved); }
 
     // The key whose description was drawn last; -1 once the pointer has
     // crossed the window background, passed over a key-lock button or the
@@ -116,17 +118,22 @@ public:
     // What CopySetting took from the selected key (everything but KeyNo) and
     // the caption its button showed then; an empty caption means nothing to
     // paste.
-    const KeyDef &CopyBuffer() const { return m_copyBuffer; }
-    const QString &CopyCaption() const { return m_copyCaption; }
+    const KeyDef &CopyBuffer() const;
+    const QString &CopyCaption() const;
     // CopySetting and PasteSetting, on the selected key position (never a
     // key-lock position). Paste stores into the table and sends nothing.
     void copySetting();
     void pasteSetting();
 
     // The editors, built when first opened (null before).
-    KeyBoardSingle *singleKeyEditor() const { return m_singleEditor; }
-    KeyBoardString *stringKeyEditor() const { return m_stringEditor; }
-    KeyBoardLock *keyLockEditor() const { return m_lockEditor; }
+    KeyBoardSingle *singleKeyEditor() const;
+    KeyBoardString *stringKeyEditor() const;
+    KeyBoardLock *keyLockEditor() const;
+
+    // The collaborators.
+    FileCommands &fileCommands() const { return *m_files; }
+    ProgramAllRunner &programAllRunner() const { return *m_runner; }
+    KeyEditorHost &keyEditorHost() const { return *m_editors; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -140,24 +147,13 @@ private:
     void buildStatusLine();
     QIcon toolbarIcon(const char *themeName, QStyle::StandardPixmap fallback) const;
     void highlightToolbarLabel(int index);
-    void setRunControlsEnabled(bool enabled);
+    void buildCollaborators();
 
-    // Selection, popups and editors (form7_keys.cpp).
-    void connectKeyButtons();
-    using PressHandler = void (Form7::*)(int, Qt::MouseButton, const QPoint &);
-    using MoveHandler = void (Form7::*)(int);
-    void connectPositionButton(KeyButton *button, int position, bool lock, PressHandler press,
-                               MoveHandler move);
-    void keyPressedWith(int n, Qt::MouseButton button, const QPoint &globalPos);
-    void lockPressedWith(int i, Qt::MouseButton button, const QPoint &globalPos);
-    bool keySelected() const;
-    using KeyCaptionRedraw
-        = void (*)(const KeyTables &, const std::function<QAbstractButton *(int)> &);
-    void hookUpKeyEditor(EditorWindow *editor, KeyCaptionRedraw redraw);
-    template<class Editor> void openKeyEditor(Editor *&editor, KeyCaptionRedraw redraw);
-    void openSingleKeyEditor();
-    void openStringKeyEditor();
-    void openKeyLockEditor();
+    // Selection and popups.
+    void connectGrid();
+    void select(GridPosition position);
+    void pressedWith(GridPosition position, Qt::MouseButton button, const QPoint &globalPos);
+    GridPosition selected() const;
     void definitionStored();
     void keyTableChanged();
     // The description line.
@@ -166,18 +162,15 @@ private:
     void pointerOverBackground();
     void showDescription(const Description &description);
     bool testKeyRefused();
-    using TableWriter = Status (*)(const KeyTables &, const std::filesystem::path &);
-    FileOutcome saveAs(TableWriter write, const QString &failure,
-                       const std::function<void(const QString &name)> &written);
 
     KeyTables &m_tables;
     KeyboardLink &m_link;
     UserDialogs &m_dialogs;
 
-    std::array<KeyButton *, 79> m_keys {}; // 1..78
-    std::array<KeyButton *, 7> m_locks {}; // 1..6
-    QGroupBox *m_frame1 = nullptr;
-    QGroupBox *m_frame2 = nullptr;
+    KeyGrid *m_grid = nullptr;
+    FileCommands *m_files = nullptr;
+    ProgramAllRunner *m_runner = nullptr;
+    KeyEditorHost *m_editors = nullptr;
     QWidget *m_client = nullptr;
     QLineEdit *m_text1 = nullptr;
     rtbSyntax *m_rtb2 = nullptr;
@@ -201,6 +194,8 @@ private:
     QAction *m_testKey = nullptr;
     QAction *m_programAll = nullptr;
     QAction *m_exitme = nullptr;
+    // Every command a whole-keyboard run switches off.
+    QActionGroup *m_runControls = nullptr;
 
     // The key tester's view of the keyboard, fed by the application's key
     // events while a tester is open; the tester TestKey opened.
@@ -209,18 +204,10 @@ private:
     QPointer<frmVirKey> m_tester;
     bool m_testKeyWaiting = false;
     bool m_closed = false;
-    QString m_fileName; // shared by the three file commands
 
     int m_currentKey = 0;
     bool m_currentIsLock = false;
-    bool m_settingsSaved = false;
     int m_hoverKey = 0;
-    KeyDef m_copyBuffer;
-    QString m_copyCaption;
-    // Children of the window, so they never outlive the tables and the link.
-    KeyBoardSingle *m_singleEditor = nullptr;
-    KeyBoardString *m_stringEditor = nullptr;
-    KeyBoardLock *m_lockEditor = nullptr;
 };
 
 } // namespace vextrel

@@ -19,18 +19,14 @@ class QTimer;
 namespace vextrel {
 
 class KeyboardLink;
-class KeyButton;
+class KeyGrid;
 class KeyEventFilter;
 class KeyStateSource;
 class UserDialogs;
 
-// The grid's key buttons the tester reads the captions of and paints: key
-// position p at [p - 1].
-using TesterButtons = std::array<KeyButton *, KeyCount>;
-
 // The key tester: every 10 ms it looks for a key pressed, shows its code and
-// name, and paints red the grid's key buttons whose definition produces that
-// key in the modifier state used (all others white). While it is open the
+// name, and lights (red) the keys of the host's KeyGrid whose definition
+// produces that key in the modifier state used (all others white). While it is open the
 // keyboard's key delay is 90; closing sets it back to 1. What a tick finds
 // and shows is decided by its KeyDetector; the window opens and closes,
 // drives Timer1, handles the focus and paints.
@@ -59,7 +55,7 @@ public:
     using State = KeyDetector::State;
 
     frmVirKey(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs, KeyStateSource &keys,
-              const TesterButtons &buttons, QWidget *parent = nullptr);
+              KeyGrid &grid, QWidget *parent = nullptr);
     ~frmVirKey() override;
 
     // The filter that feeds the key-state source from the application's key
@@ -120,7 +116,7 @@ private:
     KeyboardLink &m_link;
     UserDialogs &m_dialogs;
     KeyStateSource &m_keys;
-    std::array<QPointer<KeyButton>, KeyCount> m_buttons;
+    QPointer<KeyGrid> m_grid; // the host's, which may go first
     QPointer<KeyEventFilter> m_filter;
     KeyDetector m_detector;
 

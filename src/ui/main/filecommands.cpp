@@ -1,5 +1,4 @@
-// The file commands of the main window: ReadFile, WriteFile and PrintToFile.
-#include "ui/main/form7.h"
+#include "ui/main/filecommands.h"
 
 #include "core/report.h"
 #include "core/settingsfile.h"
@@ -10,80 +9,106 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QStatusBar>
 
 namespace vextrel {
 
-Form7::FileOutcome Form7::readFile()
+namespace {
+
+constexpr int StatusMessageMs = 5000;
+
+} // namespace
+
+FileCommands::FileCommands(KeyTables &tables, UserDialogs &dialogs, QMainWindow &window)
+    : QObject(&window)
+    , m_tables(tables)
+    , m_dialogs(dialogs)
+    , m_window(window)
 {
-    const QString name = m_dialogs.getOpenFileName(this, m_fileName);
+    setObjectName(QStringLiteral("fileCommands"));
+}
+
+void FileCommands::setSettingsSaved(bool saved)
+{
+    if (saved == m_settingsSaved)
+        return;
+    m_settingsSaved = saved;
+    emit settingsSavedChanged(saved);
+}
+
+FileCommands::Outcome FileCommands::readFile()
+{
+    const QString name = m_dialogs.getOpenFileName(&m_window, m_fileName);
     if (name.isEmpty())
-        return FileOutcome::Cancelled;
+        return Outcome::Cancelled;
     m_fileName = name;
 
     // The tables change only when the whole file has been read.
     const Status status = ReadSettingsFile(m_tables, toFsPath(name));
     if (!status) {
-        m_dialogs.error(this, programTitle(),
+        m_dialogs.error(&m_window, programTitle(),
                         tr("The settings file could not be read; nothing was changed.\n\n%1")
                             .arg(statusText(status)));
-        return FileOutcome::Failed;
+        return Outcome::Failed;
     }
-    Refreshkb();
-    keyTableChanged();
-    statusBar()->showMessage(tr("Read %1").arg(QDir::toNativeSeparators(name)), 5000);
-    return FileOutcome::Done;
+    emit fileRead(name);
+    m_window.statusBar()->showMessage(tr("Read %1").arg(QDir::toNativeSeparators(name)),
+                                      StatusMessageMs);
+    return Outcome::Done;
 }
 
 // The two commands that write a file: asks for the name to save under (on
 // an existing file also whether to overwrite it), writes the tables with
 // write and says when that failed, in a message starting with failure; once
 // written, written runs with the name. Done, or Cancelled, Declined or Failed.
-Form7::FileOutcome Form7::saveAs(TableWriter write, const QString &failure,
-                                 const std::function<void(const QString &name)> &written)
+FileCommands::Outcome FileCommands::saveAs(TableWriter write, const QString &failure,
+                                           const std::function<void(const QString &name)> &written)
 {
-    const QString name = m_dialogs.getSaveFileName(this, m_fileName);
+    const QString name = m_dialogs.getSaveFileName(&m_window, m_fileName);
     if (name.isEmpty())
-        return FileOutcome::Cancelled;
+        return Outcome::Cancelled;
     m_fileName = name;
     if (QFileInfo::exists(name)) {
         const auto answer = m_dialogs.question(
-            this, QStringLiteral("SaveFile"), QStringLiteral("Want To Over Write This File?"),
+            &m_window, QStringLiteral("SaveFile"), QStringLiteral("Want To Over Write This File?"),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
             QMessageBox::Cancel);
         if (answer != QMessageBox::Yes)
-            return FileOutcome::Declined;
+            return Outcome::Declined;
     }
     // Written to a temporary file and renamed over the old one, so a failure
     // leaves the old file as it was.
     const Status status = write(m_tables, toFsPath(name));
     if (!status) {
-        m_dialogs.error(this, programTitle(),
+        m_dialogs.error(&m_window, programTitle(),
                         failure + QStringLiteral("\n\n") + statusText(status));
-        return FileOutcome::Failed;
+        return Outcome::Failed;
     }
     written(name);
-    return FileOutcome::Done;
+    return Outcome::Done;
 }
 
-Form7::FileOutcome Form7::writeFile()
+FileCommands::Outcome FileCommands::writeFile()
 {
-    return saveAs(
-        WriteSettingsFile, tr("The settings could not be saved."), [this](const QString &name) {
-            m_settingsSaved = true;
-            statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(name)), 5000);
-        });
+    return saveAs(WriteSettingsFile, tr("The settings could not be saved."),
+                  [this](const QString &name) {
+                      setSettingsSaved(true);
+                      m_window.statusBar()->showMessage(
+                          tr("Saved %1").arg(QDir::toNativeSeparators(name)), StatusMessageMs);
+                      emit fileWritten(name);
+                  });
 }
 
 // The desktop's program for text files shows the report; the file name never
 // passes through a shell.
-Form7::FileOutcome Form7::printToFile()
+FileCommands::Outcome FileCommands::printToFile()
 {
     return saveAs(WriteSettingsReport, tr("The settings report could not be written."),
                   [this](const QString &name) {
                       if (m_dialogs.openDocument(QFileInfo(name).absoluteFilePath()))
                           return;
-                      m_dialogs.warning(this, programTitle(),
+                      m_dialogs.warning(&m_window, programTitle(),
                                         tr("The settings report was written to\n%1\nbut no "
                                            "program could be started to show it.")
                                             .arg(QDir::toNativeSeparators(name)));

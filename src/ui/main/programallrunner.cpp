@@ -1,5 +1,4 @@
-// Program All and the key delay command of the main window.
-#include "ui/main/form7.h"
+#include "ui/main/programallrunner.h"
 
 #include "core/programallscope.h"
 #include "core/settingsfile.h"
@@ -7,9 +6,12 @@
 #include "link/keyboardlink.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
-#include "ui/main/keydelay.h"
+#include "ui/widgets/keygrid.h"
 #include "ui/widgets/userdialogs.h"
 
+#include <QActionGroup>
+#include <QMainWindow>
+#include <QMenu>
 #include <QProgressBar>
 #include <QStatusBar>
 
@@ -22,12 +24,28 @@ constexpr int FillStepMs = 10;
 
 } // namespace
 
-bool Form7::programAll()
+ProgramAllRunner::ProgramAllRunner(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs,
+                                   QMainWindow &window, KeyGrid &grid, QProgressBar &bar,
+                                   QActionGroup &controls, QList<QMenu *> menus)
+    : QObject(&window)
+    , m_tables(tables)
+    , m_link(link)
+    , m_dialogs(dialogs)
+    , m_window(window)
+    , m_grid(grid)
+    , m_bar(bar)
+    , m_controls(controls)
+    , m_menus(std::move(menus))
+{
+    setObjectName(QStringLiteral("programAllRunner"));
+}
+
+bool ProgramAllRunner::run()
 {
     if (ProgramAllScope::running(m_tables))
         return false;
     if (m_link.busy()) {
-        m_dialogs.warning(this, programTitle(),
+        m_dialogs.warning(&m_window, programTitle(),
                           tr("Another command is still being sent to the keyboard.\n"
                              "Program All can start when it has finished."));
         return false;
@@ -37,7 +55,7 @@ bool Form7::programAll()
     // Esc's choice: bytes known to be wrong go out only when asked for.
     if (const auto warnings = checkIndices(m_tables); !warnings.empty()) {
         const auto answer = m_dialogs.warningQuestion(
-            this, programTitle(),
+            &m_window, programTitle(),
             tr("Some definitions will not reach the keyboard as they are meant:\n\n%1\n\n"
                "OK programs the keyboard anyway; Cancel sends nothing.")
                 .arg(latin1Text(listWarnings(warnings, 10))),
@@ -51,48 +69,60 @@ bool Form7::programAll()
         // The run lasts until the user has acknowledged its outcome: the
         // window counts as busy, and refuses to close, up to then.
         const ProgramAllScope run(m_tables);
-        setRunControlsEnabled(false);
-        m_progress->setValue(0);
-        m_progress->show();
-        m_progress->raise();
+        setControlsEnabled(false);
+        showProgress(0);
+        m_bar.show();
+        m_bar.raise();
         // The kernel port takes the keyboard from the system for the run;
         // someone with only that keyboard must know why it stopped typing.
         if (m_link.port().readsReplies())
-            statusBar()->showMessage(tr("The PS/2 keyboard does not type until the run ends"));
+            m_window.statusBar()->showMessage(
+                tr("The PS/2 keyboard does not type until the run ends"));
 
-        const Status status = m_link.programAllPositions(
-            m_tables, [this](int value) { m_progress->setValue(value); });
+        const Status status
+            = m_link.programAllPositions(m_tables, [this](int value) { showProgress(value); });
 
         done = static_cast<bool>(status);
         if (done) {
-            while (m_progress->value() < 100) {
-                m_progress->setValue(m_progress->value() + 1);
+            while (m_bar.value() < 100) {
+                showProgress(m_bar.value() + 1);
                 m_link.PaceDelay(FillStepMs);
             }
-            m_progress->setValue(100);
-            m_dialogs.information(this, programTitle(), QStringLiteral("Process ok!"));
+            showProgress(100);
+            m_dialogs.information(&m_window, programTitle(), QStringLiteral("Process ok!"));
         } else {
             // The link's message says it all: nothing sent and why, or which
             // positions went out, why the run stopped and what to do next.
             QString text = statusText(status);
             if (!text.isEmpty())
                 text[0] = text[0].toUpper();
-            m_dialogs.error(this, programTitle(), text);
+            m_dialogs.error(&m_window, programTitle(), text);
         }
     }
 
-    m_progress->hide();
-    m_progress->setValue(0);
+    m_bar.hide();
+    m_bar.setValue(0);
     if (m_link.port().readsReplies())
-        statusBar()->clearMessage();
-    setRunControlsEnabled(true);
+        m_window.statusBar()->clearMessage();
+    setControlsEnabled(true);
     return done;
 }
 
-void Form7::openKeyDelay()
+void ProgramAllRunner::showProgress(int percent)
 {
-    keydelay dialog(m_link, m_dialogs, this);
-    dialog.exec();
+    m_bar.setValue(percent);
+    emit progress(percent);
+}
+
+// The toolbar pictures follow their actions; the File menu's entry in the
+// menu bar follows the menu.
+void ProgramAllRunner::setControlsEnabled(bool enabled)
+{
+    m_grid.setButtonsEnabled(enabled);
+    m_controls.setEnabled(enabled);
+    for (QMenu *menu : m_menus)
+        menu->setEnabled(enabled);
+    emit runningChanged(!enabled);
 }
 
 } // namespace vextrel
