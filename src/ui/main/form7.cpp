@@ -119,6 +119,7 @@ Form7::Form7(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs, QWidge
     , m_keyFilter(std::make_unique<KeyEventFilter>(*m_keyStates))
 {
     setObjectName(QStringLiteral("Form7"));
+    useWindowFont(this);
     setWindowTitle(programTitle());
     setWindowIcon(QIcon::fromTheme(QStringLiteral("input-keyboard"),
                                    style()->standardIcon(QStyle::SP_ComputerIcon)));
@@ -283,9 +284,7 @@ void Form7::buildGrid(QWidget *client)
     m_frame2->setObjectName(QStringLiteral("Frame2"));
     m_frame2->setGeometry(twipsRect(5880, 120, 5295, 1095));
     m_frame2->setFont(classicFont(12));
-    QPalette grey = m_frame2->palette();
-    grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    m_frame2->setPalette(grey);
+    setFixedFace(m_frame2, QColor(192, 192, 192), {QPalette::Window});
     m_frame2->setAutoFillBackground(true);
     // Owned by the window rather than the frame, and created after the
     // frame's parent, so that the style outlives the frame.

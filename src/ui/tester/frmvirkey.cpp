@@ -52,6 +52,7 @@ frmVirKey::frmVirKey(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs
 {
     for (std::size_t i = 0; i < buttons.size(); ++i)
         m_buttons[i] = buttons[i];
+    useWindowFont(this);
     buildWindow();
 
     m_timer1 = new QTimer(this);
