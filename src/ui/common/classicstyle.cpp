@@ -1,6 +1,7 @@
 #include "ui/common/classicstyle.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPalette>
 #include <QPointer>
@@ -39,12 +40,28 @@ public:
     {
         if (watched == m_window && event->type() == QEvent::Polish) {
             m_window->removeEventFilter(this);
-            // Parents come before their children, so each widget takes the
-            // font its parent has just been given.
+            // Parents come before their children, so each widget builds on
+            // the font its parent has just been given: a widget without a
+            // font of its own takes its parent's, one with a font of its own
+            // keeps what it set and takes the rest from its parent. (Under
+            // an application style sheet a widget's inherited font is the
+            // application's, not its parent's.)
             const auto widgets = m_window->findChildren<QWidget *>();
             for (QWidget *widget : widgets) {
-                if (!widget->isWindow())
-                    widget->setFont(fullySet(widget->font()));
+                const QWidget *parent = widget->parentWidget();
+                if (widget->isWindow() || !parent)
+                    continue;
+                if (widget->testAttribute(Qt::WA_SetFont))
+                    widget->setFont(fullySet(widget->font().resolve(parent->font())));
+                else
+                    widget->setFont(parent->font());
+            }
+            // The window may be being polished to be measured (adjustSize):
+            // layouts that measured the fonts before (a status bar's height)
+            // measure again now, innermost first.
+            for (auto it = widgets.crbegin(); it != widgets.crend(); ++it) {
+                QEvent request(QEvent::LayoutRequest);
+                QCoreApplication::sendEvent(*it, &request);
             }
             deleteLater();
         }

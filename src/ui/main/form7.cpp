@@ -291,10 +291,9 @@ void Form7::buildGrid(QWidget *client)
     auto *titleStyle = new InsetFrameTitleStyle;
     titleStyle->setParent(this);
     m_frame2->setStyle(titleStyle);
-    // Spelt out in full so that it does not inherit the frame's font.
-    QFont buttonFont = m_frame1->font();
-    buttonFont.setFamily(buttonFont.family());
-    buttonFont.setPointSizeF(buttonFont.pointSizeF());
+    // The window's type, every attribute set, so that it does not inherit
+    // the frame's font.
+    const QFont buttonFont = windowFont();
     for (int i = 1; i <= LockCount; ++i) {
         auto *button = new KeyButton(m_frame2);
         button->setObjectName(QStringLiteral("Cmd3_%1").arg(i));
