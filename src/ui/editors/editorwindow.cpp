@@ -74,6 +74,7 @@ EditorWindow::EditorWindow(KeyTables &tables, KeyboardLink &link, UserDialogs &d
     , m_offWithoutPosition(window.offWithoutPosition)
 {
     setObjectName(QString::fromLatin1(window.name));
+    useWindowFont(this);
     setWindowTitle(QString::fromLatin1(window.caption));
     // Fixed single border: a close box but no minimise or maximise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -114,9 +115,7 @@ QToolButton *EditorWindow::commandButton(const char *name, const QString &captio
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setGeometry(twipsRect(left, top, ButtonWidth, ButtonHeight));
     button->setFocusPolicy(Qt::StrongFocus);
-    QPalette grey = button->palette();
-    grey.setColor(QPalette::Button, QColor(192, 192, 192));
-    button->setPalette(grey);
+    setFixedFace(button, QColor(192, 192, 192), {QPalette::Button});
     button->setAutoFillBackground(true);
     return button;
 }

@@ -1,5 +1,7 @@
 #include "ui/editors/latchbutton.h"
 
+#include "ui/common/classicstyle.h"
+
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -20,7 +22,7 @@ LatchButton::LatchButton(const QString &caption, QWidget *parent)
 {
     setCheckable(true);
     setAutoDefault(false);
-    QPalette colours = palette();
+    QPalette colours = classicPalette();
     colours.setColor(QPalette::Button, Face);
     colours.setColor(QPalette::Window, Face);
     colours.setColor(QPalette::ButtonText, Qt::black);

@@ -85,10 +85,12 @@ OnScreenKeyboard::OnScreenKeyboard(const KeyTables &tables, Arrangement arrangem
     }
 
     QFont modifierFont;
-    // The face the layout was drawn with; where it is missing Qt's default
-    // takes its place.
-    modifierFont.setFamilies(
-        {QStringLiteral("\u65B0\u7D30\u660E\u9AD4"), QStringLiteral("PMingLiU"), font().family()});
+    // The face the layout was drawn with; where it is missing the window's
+    // own faces take its place.
+    QStringList modifierFamilies {QStringLiteral("\u65B0\u7D30\u660E\u9AD4"),
+                                  QStringLiteral("PMingLiU")};
+    modifierFamilies += font().families();
+    modifierFont.setFamilies(modifierFamilies);
     modifierFont.setPointSizeF(ModifierPointSize);
     for (int k = 0; k < ModifierCount; ++k) {
         const auto m = static_cast<Modifier>(k);

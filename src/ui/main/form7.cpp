@@ -5,6 +5,7 @@
 #include "core/tokentext.h"
 #include "link/keyboardlink.h"
 #include "tester/keystate.h"
+#include "ui/common/classicstyle.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
@@ -105,6 +106,7 @@ Form7::Form7(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs, QWidge
     , m_keyFilter(std::make_unique<KeyEventFilter>(*m_keyStates))
 {
     setObjectName(QStringLiteral("Form7"));
+    useWindowFont(this);
     setWindowTitle(programTitle());
     setWindowIcon(QIcon::fromTheme(QStringLiteral("input-keyboard"),
                                    style()->standardIcon(QStyle::SP_ComputerIcon)));

@@ -59,6 +59,7 @@ keydelay::keydelay(KeyboardLink &link, UserDialogs &dialogs, QWidget *parent)
     , m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("keydelay"));
+    useWindowFont(this);
     setWindowTitle(QStringLiteral("keydelay"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

@@ -46,6 +46,7 @@ frmVirKey::frmVirKey(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs
     , m_grid(&grid)
     , m_detector(tables, keys, *this)
 {
+    useWindowFont(this);
     buildWindow();
 
     m_timer1 = new QTimer(this);

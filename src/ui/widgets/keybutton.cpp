@@ -1,5 +1,7 @@
 #include "ui/widgets/keybutton.h"
 
+#include "ui/common/classicstyle.h"
+
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHash>
@@ -40,10 +42,9 @@ KeyButton::KeyButton(QWidget *parent)
 void KeyButton::setBackground(const QColor &colour)
 {
     m_background = colour;
-    QPalette pal = palette();
-    pal.setColor(QPalette::Button, colour);
-    pal.setColor(QPalette::Window, colour);
-    setPalette(pal);
+    // The caption's colour goes with the face: black on white (or red)
+    // whatever the desktop's colour scheme.
+    setFixedFace(this, colour, {QPalette::Button, QPalette::Window});
     update();
 }
 

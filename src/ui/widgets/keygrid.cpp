@@ -77,19 +77,16 @@ void KeyGrid::buildLockFrame(QWidget *host)
     m_lockFrame->setObjectName(QStringLiteral("Frame2"));
     m_lockFrame->setGeometry(twipsRect(5880, 120, 5295, 1095));
     m_lockFrame->setFont(classicFont(12));
-    QPalette grey = m_lockFrame->palette();
-    grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    m_lockFrame->setPalette(grey);
+    setFixedFace(m_lockFrame, QColor(192, 192, 192), {QPalette::Window});
     m_lockFrame->setAutoFillBackground(true);
     // Owned by the host and created after the frame, so that the style
     // outlives the frame.
     auto *titleStyle = new InsetFrameTitleStyle;
     titleStyle->setParent(host);
     m_lockFrame->setStyle(titleStyle);
-    // Spelt out in full so that it does not inherit the frame's font.
-    QFont buttonFont = m_keyFrame->font();
-    buttonFont.setFamily(buttonFont.family());
-    buttonFont.setPointSizeF(buttonFont.pointSizeF());
+    // The window's type, every attribute set, so that it does not inherit
+    // the frame's font.
+    const QFont buttonFont = windowFont();
     for (int i = 1; i <= LockCount; ++i) {
         auto *button = new KeyButton(m_lockFrame);
         button->setObjectName(QStringLiteral("Cmd3_%1").arg(i));

@@ -1,6 +1,7 @@
 #include "ui/widgets/rtbsyntax.h"
 
 #include "core/tokentext.h"
+#include "ui/common/classicstyle.h"
 
 #include <QKeyEvent>
 #include <QTextBlock>
@@ -144,6 +145,10 @@ rtbSyntax::rtbSyntax(QWidget *parent)
 {
     // Pasted or dropped text comes in as plain text; the colours are ours.
     setAcceptRichText(false);
+    // The word colours are fixed (blue, red, black), so the box's are too:
+    // black text on a white base, not the desktop's base, which a dark
+    // colour scheme makes dark grey.
+    setPalette(classicPalette());
     connect(this, &QTextEdit::textChanged, this, &rtbSyntax::Change);
 }
 

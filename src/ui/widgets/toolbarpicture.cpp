@@ -1,5 +1,7 @@
 #include "ui/widgets/toolbarpicture.h"
 
+#include "ui/common/classicstyle.h"
+
 #include <QAction>
 #include <QMouseEvent>
 
@@ -13,6 +15,11 @@ ToolbarPicture::ToolbarPicture(QAction *action, const QIcon &icon, QWidget *pare
     setAlignment(Qt::AlignCenter);
     setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
+    // The pictures are drawn for a light ground (a black "Program" arrow
+    // among them): the picture brings its own, the classic window colour,
+    // which is the strip's too unless the desktop's scheme is a dark one.
+    setPalette(classicPalette());
+    setAutoFillBackground(true);
     connect(m_action, &QAction::changed, this, &ToolbarPicture::followAction);
     followAction();
 }
