@@ -77,6 +77,47 @@ TEST_P(CliSignalTest, FinishesTheSequenceUnderWayThenStops)
     EXPECT_EQ(test::splitLines(test::readAll(run.trace)), runPrefix(endOfFirstSequence()));
 }
 
+TEST(CliSignal, ARunSinceAnOldFileStopsAsAWholeRunDoes)
+{
+    // Keys 3 and 40 differ from the shipped file; SIGINT during key 3.
+    test::TempDir folder;
+    std::string bytes = test::readAll(test::defaultSettings());
+    auto setLine = [&bytes](int line, const std::string &text) {
+        std::size_t start = 0;
+        for (int k = 1; k < line; ++k)
+            start = bytes.find('\n', start) + 1;
+        bytes.replace(start, bytes.find('\r', start) - start, text);
+    };
+    setLine(2 * 6 + 4, " 2 "); // key 3's attribute
+    setLine(39 * 6 + 4, " 2 "); // key 40's attribute
+    const fs::path newFile = folder.write("new.txt", bytes);
+    const fs::path trace = folder / "trace.txt";
+    const fs::path err = folder / "err";
+    Child child({"program", newFile.string(), "--since", test::defaultSettings().string(),
+                 "--trace", trace.string()},
+                {.err = err, .out = trace});
+    ASSERT_TRUE(test::waitForText(trace, "out 21 BA"));
+    child.signal(SIGINT);
+    EXPECT_EQ(child.wait(), 1);
+
+    const std::string text = test::readAll(err);
+    EXPECT_TRUE(contains(text, "2 of 84 positions differ from")) << text;
+    EXPECT_TRUE(contains(text,
+                         "vextrel: interrupted by SIGINT; the run stopped after key 3: key 3 "
+                         "was programmed; key 40 was not. Send them again to finish, or "
+                         "program every position."))
+        << text;
+    EXPECT_FALSE(contains(text, "Process ok!"));
+    // Key 3's position alone, to the end of its sequence: F4 and the mask.
+    const Lines lines = test::splitLines(test::readAll(trace));
+    ASSERT_EQ(lines.size(), 16u);
+    EXPECT_EQ(lines.front(), "wait 180");
+    EXPECT_EQ(lines[5], "out 60 28"); // key 3's matrix byte
+    EXPECT_EQ(lines[11], "out 60 02"); // its new attribute
+    EXPECT_EQ(lines[13], "out 60 F4");
+    EXPECT_EQ(lines.back(), "out 21 B8");
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, CliSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto &info) { return SignalRequests::name(info.param) + 3; });
 
