@@ -162,6 +162,10 @@ QAction *ScriptedDialogs::popupMenu(QMenu *menu, const QPoint &globalPos)
 {
     DialogCall call {DialogCall::Popup, menu->objectName(), QString(), QMessageBox::NoButton};
     call.position = globalPos;
+    if (const QAction *active = menu->activeAction())
+        call.activeItem = active->objectName();
+    // A real menu forgets its current item when it closes.
+    menu->setActiveAction(nullptr);
     if (popupChoices.isEmpty()) {
         record(call);
         flagUnexpected(

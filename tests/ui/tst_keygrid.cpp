@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QApplication>
+
+#include <cstdlib>
 #include <memory>
 
 using namespace vextrel;
@@ -41,6 +44,10 @@ private slots:
     void redrawsTouchOnlyTheirOwnCaptions();
     void lightingAndSwitchingCoverEveryButton();
     void signalsNameThePosition();
+    void arrowsMoveByPlace_data();
+    void arrowsMoveByPlace();
+    void theRowsAndColumnsAreThePicture();
+    void keyboardFocusIsReported();
 
 private:
     std::unique_ptr<test::LoadedTables> m_shipped;
@@ -175,6 +182,155 @@ void TestKeyGrid::signalsNameThePosition()
     QCOMPARE(over.last()[0].value<GridPosition>(), (GridPosition {GridPosition::Kind::Key, 78}));
     QCOMPARE(clicked.size(), 1);
     QCOMPARE(clicked[0][0].value<GridPosition>(), (GridPosition {GridPosition::Kind::Lock, 6}));
+}
+
+namespace {
+
+GridPosition keyAt(int n)
+{
+    return {GridPosition::Kind::Key, n};
+}
+
+GridPosition lockAt(int i)
+{
+    return {GridPosition::Kind::Lock, i};
+}
+
+QPoint centreInHost(KeyButton *button, QWidget *host)
+{
+    return button->mapTo(host, button->rect().center());
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Qt::Key)
+
+void TestKeyGrid::arrowsMoveByPlace_data()
+{
+    QTest::addColumn<GridPosition>("from");
+    QTest::addColumn<Qt::Key>("arrow");
+    QTest::addColumn<GridPosition>("to");
+
+    QTest::newRow("27 down: the key below") << keyAt(27) << Qt::Key_Down << keyAt(40);
+    QTest::newRow("27 up") << keyAt(27) << Qt::Key_Up << keyAt(14);
+    QTest::newRow("27 right") << keyAt(27) << Qt::Key_Right << keyAt(28);
+    QTest::newRow("27 left: a row's start stops") << keyAt(27) << Qt::Key_Left << keyAt(27);
+    QTest::newRow("41 left") << keyAt(41) << Qt::Key_Left << keyAt(40);
+    QTest::newRow("1 left: the row's start stops") << keyAt(1) << Qt::Key_Left << keyAt(1);
+    QTest::newRow("13 right: the row's end stops") << keyAt(13) << Qt::Key_Right << keyAt(13);
+    QTest::newRow("14 left: no wrap to 13") << keyAt(14) << Qt::Key_Left << keyAt(14);
+    QTest::newRow("26 right: no wrap to 27") << keyAt(26) << Qt::Key_Right << keyAt(26);
+    QTest::newRow("66 down: the bottom row stops") << keyAt(66) << Qt::Key_Down << keyAt(66);
+    QTest::newRow("78 down") << keyAt(78) << Qt::Key_Down << keyAt(78);
+    QTest::newRow("78 right") << keyAt(78) << Qt::Key_Right << keyAt(78);
+    QTest::newRow("65 down") << keyAt(65) << Qt::Key_Down << keyAt(78);
+    QTest::newRow("66 up") << keyAt(66) << Qt::Key_Up << keyAt(53);
+    // The key lock lies above the top row's right half.
+    QTest::newRow("1 up: the first lock position") << keyAt(1) << Qt::Key_Up << lockAt(1);
+    QTest::newRow("8 up") << keyAt(8) << Qt::Key_Up << lockAt(1);
+    QTest::newRow("9 up") << keyAt(9) << Qt::Key_Up << lockAt(2);
+    QTest::newRow("10 up") << keyAt(10) << Qt::Key_Up << lockAt(3);
+    QTest::newRow("13 up") << keyAt(13) << Qt::Key_Up << lockAt(6);
+    QTest::newRow("lock 1 down") << lockAt(1) << Qt::Key_Down << keyAt(8);
+    QTest::newRow("lock 3 down") << lockAt(3) << Qt::Key_Down << keyAt(10);
+    QTest::newRow("lock 6 down") << lockAt(6) << Qt::Key_Down << keyAt(13);
+    QTest::newRow("lock 3 right") << lockAt(3) << Qt::Key_Right << lockAt(4);
+    QTest::newRow("lock 3 left") << lockAt(3) << Qt::Key_Left << lockAt(2);
+    QTest::newRow("lock 1 left stops") << lockAt(1) << Qt::Key_Left << lockAt(1);
+    QTest::newRow("lock 6 right stops") << lockAt(6) << Qt::Key_Right << lockAt(6);
+    QTest::newRow("lock 4 up stops") << lockAt(4) << Qt::Key_Up << lockAt(4);
+}
+
+// Through real key presses on the focused button, as the user moves.
+void TestKeyGrid::arrowsMoveByPlace()
+{
+    QFETCH(GridPosition, from);
+    QFETCH(Qt::Key, arrow);
+    QFETCH(GridPosition, to);
+
+    QWidget host;
+    KeyGrid grid(m_shipped->tables, &host);
+    host.resize(800, 560);
+    host.show();
+    host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    QCOMPARE(grid.neighbour(from, arrow), to);
+
+    grid.button(from)->setFocus();
+    QVERIFY(grid.button(from)->hasFocus());
+    QTest::keyClick(grid.button(from), arrow);
+    QVERIFY2(grid.button(to)->hasFocus(),
+             qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                    : QStringLiteral("nothing focused")));
+}
+
+// The moves follow the buttons' places: Down lands straight below, Right
+// straight to the right, and the nearest key-lock button is the nearest one
+// drawn.
+void TestKeyGrid::theRowsAndColumnsAreThePicture()
+{
+    QWidget host;
+    KeyGrid grid(m_shipped->tables, &host);
+    for (int n = 1; n <= KeyCount; ++n) {
+        const QPoint here = centreInHost(grid.key(n), &host);
+        const GridPosition down = grid.neighbour(keyAt(n), Qt::Key_Down);
+        const GridPosition right = grid.neighbour(keyAt(n), Qt::Key_Right);
+        if (down != keyAt(n)) {
+            const QPoint below = centreInHost(grid.button(down), &host);
+            QCOMPARE(below.x(), here.x());
+            QVERIFY(below.y() > here.y());
+            QCOMPARE(grid.neighbour(down, Qt::Key_Up), keyAt(n));
+        } else {
+            QVERIFY(n > KeyCount - GridColumns);
+        }
+        if (right != keyAt(n)) {
+            const QPoint beside = centreInHost(grid.button(right), &host);
+            QCOMPARE(beside.y(), here.y());
+            QVERIFY(beside.x() > here.x());
+            QCOMPARE(grid.neighbour(right, Qt::Key_Left), keyAt(n));
+        } else {
+            QCOMPARE(n % GridColumns, 0);
+        }
+    }
+    for (int n = 1; n <= GridColumns; ++n) {
+        const GridPosition up = grid.neighbour(keyAt(n), Qt::Key_Up);
+        QVERIFY(up.isLock());
+        const QPoint here = centreInHost(grid.key(n), &host);
+        const QPoint above = centreInHost(grid.button(up), &host);
+        QVERIFY(above.y() < here.y());
+        for (int i = 1; i <= LockCount; ++i)
+            QVERIFY(std::abs(centreInHost(grid.lock(i), &host).x() - here.x())
+                    >= std::abs(above.x() - here.x()));
+    }
+}
+
+// Focus from the keyboard (Tab, arrows) is reported; a mouse press's is not.
+void TestKeyGrid::keyboardFocusIsReported()
+{
+    QWidget host;
+    KeyGrid grid(m_shipped->tables, &host);
+    host.resize(800, 560);
+    host.show();
+    host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    QSignalSpy focused(&grid, &KeyGrid::focused);
+
+    grid.key(40)->setFocus(Qt::MouseFocusReason);
+    QVERIFY(focused.isEmpty());
+    QTest::keyClick(grid.key(40), Qt::Key_Tab);
+    QTest::keyClick(grid.key(41), Qt::Key_Up);
+    QTest::keyClick(grid.key(28), Qt::Key_Tab, Qt::ShiftModifier);
+    grid.key(78)->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(grid.key(78), Qt::Key_Tab); // the last key: on to the key lock
+    QTest::mousePress(grid.key(5), Qt::LeftButton);
+    QTest::mouseRelease(grid.key(5), Qt::LeftButton);
+    QVERIFY(grid.key(5)->hasFocus());
+
+    QCOMPARE(focused.size(), 4);
+    QCOMPARE(focused[0][0].value<GridPosition>(), keyAt(41));
+    QCOMPARE(focused[1][0].value<GridPosition>(), keyAt(28));
+    QCOMPARE(focused[2][0].value<GridPosition>(), keyAt(27));
+    QCOMPARE(focused[3][0].value<GridPosition>(), lockAt(1));
 }
 
 QTEST_MAIN(TestKeyGrid)

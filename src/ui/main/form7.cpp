@@ -279,6 +279,8 @@ void Form7::buildDescription(QWidget *client)
     m_text1->setReadOnly(true);
     m_text1->setFocusPolicy(Qt::NoFocus);
     m_text1->setAlignment(Qt::AlignCenter);
+    // Read by a screen reader as the line that describes the key.
+    m_text1->setAccessibleName(tr("Key description"));
     QFont descriptionFont(QStringLiteral("Times New Roman"));
     descriptionFont.setPointSizeF(14.25);
     descriptionFont.setBold(true);
@@ -291,6 +293,7 @@ void Form7::buildDescription(QWidget *client)
     m_rtb2->setGeometry(twipsRect(240, 6480, 11415, 855));
     m_rtb2->setReadOnly(true);
     m_rtb2->setFocusPolicy(Qt::NoFocus);
+    m_rtb2->setAccessibleName(tr("Key string"));
     QFont stringFont;
     stringFont.setFamilies({QStringLiteral("System"), QStringLiteral("DejaVu Sans")});
     stringFont.setStyleHint(QFont::SansSerif);
@@ -442,6 +445,7 @@ void Form7::connectGrid()
         else
             describeKeyUnderPointer(position.number);
     });
+    connect(m_grid, &KeyGrid::focused, this, &Form7::describeFocused);
 }
 
 void Form7::select(GridPosition position)
@@ -459,12 +463,25 @@ GridPosition Form7::selected() const
 // On a key the right button offers copy and paste, any other the two key
 // editors; on a key-lock position every button offers the key lock editor.
 // The item chosen runs before this returns.
-void Form7::pressedWith(GridPosition position, Qt::MouseButton button, const QPoint &globalPos)
+// A popup opened from the keyboard starts on its first item that can be
+// chosen, as a menu opened from the menu bar by keyboard does; one opened by
+// the mouse starts with no item current (a closed menu forgets its current
+// item).
+void Form7::pressedWith(GridPosition position, Qt::MouseButton button, const QPoint &globalPos,
+                        bool fromKeyboard)
 {
     select(position);
     QMenu *popup = position.isLock() ? m_keyLockDefine
         : button == Qt::RightButton  ? m_cp
                                      : m_kdefine;
+    if (fromKeyboard) {
+        for (QAction *action : popup->actions()) {
+            if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+                popup->setActiveAction(action);
+                break;
+            }
+        }
+    }
     m_dialogs.popupMenu(popup, globalPos);
 }
 
@@ -474,10 +491,15 @@ void Form7::definitionStored()
     keyTableChanged();
 }
 
-// The description drawn last may no longer be what the table holds.
+// The description drawn last may no longer be what the table holds: the
+// position it describes is described again at once (a paste made from the
+// keyboard leaves the pointer where it was), and the key under the pointer
+// afresh on its next move.
 void Form7::keyTableChanged()
 {
     m_hoverKey = -1;
+    if (m_described.number != 0)
+        describe(m_described);
 }
 
 // ---- The description line ----
@@ -487,13 +509,22 @@ void Form7::describeKeyUnderPointer(int n)
     if (n == m_hoverKey)
         return;
     m_hoverKey = n;
-    showDescription(describeKey(m_tables, n));
+    describe({GridPosition::Kind::Key, n});
 }
 
 // Drawn on every move; the next key is described afresh afterwards.
 void Form7::describeLockUnderPointer(int i)
 {
-    showDescription(describeLock(m_tables, i));
+    describe({GridPosition::Kind::Lock, i});
+    m_hoverKey = -1;
+}
+
+// The focused button is described as the pointer's is. The pointer wins
+// while it moves: its next move describes the key under it, even the one it
+// described before the focus moved.
+void Form7::describeFocused(GridPosition position)
+{
+    describe(position);
     m_hoverKey = -1;
 }
 
@@ -502,6 +533,18 @@ void Form7::pointerOverBackground()
 {
     m_text1->clear();
     m_hoverKey = -1;
+    m_described = {};
+}
+
+// The description line for a position, also told to a screen reader as the
+// button's description.
+void Form7::describe(GridPosition position)
+{
+    const Description description = position.isLock() ? describeLock(m_tables, position.number)
+                                                      : describeKey(m_tables, position.number);
+    showDescription(description);
+    m_grid->setSpokenDescription(position, m_text1->text());
+    m_described = position;
 }
 
 void Form7::showDescription(const Description &description)

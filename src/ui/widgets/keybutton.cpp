@@ -191,12 +191,12 @@ void KeyButton::keyPressEvent(QKeyEvent *event)
     if (!event->isAutoRepeat() && modifiers == Qt::NoModifier
         && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
         event->accept();
-        emit pressedWith(Qt::LeftButton, here);
+        emit pressedWith(Qt::LeftButton, here, true);
         return;
     }
     if (!event->isAutoRepeat() && key == Qt::Key_F10 && modifiers == Qt::ShiftModifier) {
         event->accept();
-        emit pressedWith(Qt::RightButton, here);
+        emit pressedWith(Qt::RightButton, here, true);
         return;
     }
     QPushButton::keyPressEvent(event);
@@ -209,7 +209,7 @@ void KeyButton::contextMenuEvent(QContextMenuEvent *event)
     event->accept();
     if (event->reason() == QContextMenuEvent::Mouse)
         return;
-    emit pressedWith(Qt::RightButton, mapToGlobal(rect().center()));
+    emit pressedWith(Qt::RightButton, mapToGlobal(rect().center()), true);
 }
 
 void KeyButton::paintEvent(QPaintEvent *)

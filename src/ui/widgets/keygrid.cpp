@@ -7,11 +7,14 @@
 #include "ui/common/twips.h"
 #include "ui/widgets/keybutton.h"
 
+#include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QProxyStyle>
 #include <QStyleOptionComplex>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace vextrel {
 
@@ -66,8 +69,8 @@ void KeyGrid::buildKeyFrame(QWidget *host)
         auto *button = new KeyButton(m_keyFrame);
         button->setObjectName(QStringLiteral("Command2_%1").arg(n));
         button->setGeometry(twipsRect(600 + 720 * column, 360 + 720 * row, 615, 615));
-        button->setAccessibleDescription(tr("Key %1").arg(n));
         m_keys[n] = button;
+        setSpokenDescription({GridPosition::Kind::Key, n}, QString());
     }
 }
 
@@ -93,8 +96,8 @@ void KeyGrid::buildLockFrame(QWidget *host)
         button->setGeometry(twipsRect(240 + 840 * (i - 1), 360, 735, 615));
         // The frame's large title font is not meant for the buttons in it.
         button->setFont(buttonFont);
-        button->setAccessibleDescription(tr("Key lock position %1").arg(i));
         m_locks[i] = button;
+        setSpokenDescription({GridPosition::Kind::Lock, i}, QString());
     }
 }
 
@@ -103,13 +106,140 @@ void KeyGrid::buildLockFrame(QWidget *host)
 void KeyGrid::connectButton(KeyButton *button, GridPosition position)
 {
     button->setMouseTracking(true);
+    button->installEventFilter(this);
     connect(button, &KeyButton::pressedWith, this,
-            [this, position](Qt::MouseButton mouseButton, const QPoint &at) {
-                emit pressedWith(position, mouseButton, at);
+            [this, position](Qt::MouseButton mouseButton, const QPoint &at, bool fromKeyboard) {
+                emit pressedWith(position, mouseButton, at, fromKeyboard);
             });
     connect(button, &KeyButton::pointerMoved, this,
             [this, position] { emit pointerOver(position); });
     connect(button, &QPushButton::clicked, this, [this, position] { emit clicked(position); });
+}
+
+GridPosition KeyGrid::positionOf(const QObject *button) const
+{
+    for (int n = 1; n <= KeyCount; ++n) {
+        if (m_keys[n] == button)
+            return {GridPosition::Kind::Key, n};
+    }
+    for (int i = 1; i <= LockCount; ++i) {
+        if (m_locks[i] == button)
+            return {GridPosition::Kind::Lock, i};
+    }
+    return {GridPosition::Kind::Key, 0};
+}
+
+int KeyGrid::centreX(GridPosition position) const
+{
+    const KeyButton *b = button(position);
+    QWidget *host = m_keyFrame->parentWidget();
+    return b->mapTo(host, b->rect().center()).x();
+}
+
+GridPosition KeyGrid::neighbour(GridPosition position, Qt::Key arrow) const
+{
+    if (!button(position))
+        return position;
+    // The button of candidates whose centre lies nearest to from's, the
+    // right-hand one of two as near (the last key goes to the last key-lock
+    // position and back).
+    const auto nearest = [this](GridPosition from, GridPosition::Kind kind, int first, int last) {
+        const int x = centreX(from);
+        GridPosition best {kind, first};
+        for (int k = first + 1; k <= last; ++k) {
+            const GridPosition candidate {kind, k};
+            if (std::abs(centreX(candidate) - x) <= std::abs(centreX(best) - x))
+                best = candidate;
+        }
+        return best;
+    };
+
+    if (position.isLock()) {
+        const int i = position.number;
+        switch (arrow) {
+        case Qt::Key_Left:
+            return {GridPosition::Kind::Lock, std::max(1, i - 1)};
+        case Qt::Key_Right:
+            return {GridPosition::Kind::Lock, std::min(LockCount, i + 1)};
+        case Qt::Key_Down:
+            return nearest(position, GridPosition::Kind::Key, 1, GridColumns);
+        default:
+            return position; // nothing above the key lock
+        }
+    }
+
+    const int n = position.number;
+    const int row = keyRow(n);
+    const int column = keyColumn(n);
+    const int rows = KeyCount / GridColumns;
+    const auto at = [](int r, int c) {
+        return GridPosition {GridPosition::Kind::Key, r * GridColumns + c + 1};
+    };
+    switch (arrow) {
+    case Qt::Key_Left:
+        return at(row, std::max(0, column - 1));
+    case Qt::Key_Right:
+        return at(row, std::min(GridColumns - 1, column + 1));
+    case Qt::Key_Down:
+        return at(std::min(rows - 1, row + 1), column);
+    case Qt::Key_Up:
+        if (row == 0)
+            return nearest(position, GridPosition::Kind::Lock, 1, LockCount);
+        return at(row - 1, column);
+    default:
+        return position;
+    }
+}
+
+// Arrow keys move over the buttons by their places (a push button would
+// take Down for the next one in the tab order); a move to an edge keeps the
+// focus where it is. The focus taken by a key is reported.
+bool KeyGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *press = static_cast<QKeyEvent *>(event);
+        const auto modifiers = press->modifiers() & ~Qt::KeypadModifier;
+        const int key = press->key();
+        if (modifiers == Qt::NoModifier
+            && (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
+                || key == Qt::Key_Down)) {
+            const GridPosition from = positionOf(watched);
+            if (from.number != 0) {
+                KeyButton *to = button(neighbour(from, static_cast<Qt::Key>(key)));
+                if (to != watched)
+                    to->setFocus(key == Qt::Key_Left || key == Qt::Key_Up ? Qt::BacktabFocusReason
+                                                                          : Qt::TabFocusReason);
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        switch (static_cast<QFocusEvent *>(event)->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+        case Qt::OtherFocusReason: {
+            const GridPosition position = positionOf(watched);
+            if (position.number != 0)
+                emit focused(position);
+            break;
+        }
+        default:
+            break; // the pointer's, or the focus given back to the button
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void KeyGrid::setSpokenDescription(GridPosition position, const QString &description)
+{
+    KeyButton *b = button(position);
+    if (!b)
+        return;
+    QString spoken = position.isLock() ? tr("Key lock position %1").arg(position.number)
+                                       : tr("Key %1").arg(position.number);
+    if (!description.isEmpty())
+        spoken += QStringLiteral(": ") + description;
+    b->setAccessibleDescription(spoken);
 }
 
 KeyButton *KeyGrid::key(int n) const

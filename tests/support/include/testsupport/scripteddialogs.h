@@ -37,6 +37,9 @@ struct DialogCall
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
     // Popups only: where the menu was shown, in screen coordinates.
     QPoint position = QPoint();
+    // Popups only: the objectName of the item current when the menu opened
+    // (QMenu::activeAction), empty for none.
+    QString activeItem = QString();
 };
 
 // A scripted reply to a question: a click on one of its buttons, or Esc, or

@@ -152,14 +152,17 @@ private:
     // Selection and popups.
     void connectGrid();
     void select(GridPosition position);
-    void pressedWith(GridPosition position, Qt::MouseButton button, const QPoint &globalPos);
+    void pressedWith(GridPosition position, Qt::MouseButton button, const QPoint &globalPos,
+                     bool fromKeyboard);
     GridPosition selected() const;
     void definitionStored();
     void keyTableChanged();
     // The description line.
     void describeKeyUnderPointer(int n);
     void describeLockUnderPointer(int i);
+    void describeFocused(GridPosition position);
     void pointerOverBackground();
+    void describe(GridPosition position);
     void showDescription(const Description &description);
     bool testKeyRefused();
 
@@ -208,6 +211,8 @@ private:
     int m_currentKey = 0;
     bool m_currentIsLock = false;
     int m_hoverKey = 0;
+    // The position the description line describes (number 0: none).
+    GridPosition m_described;
 };
 
 } // namespace vextrel

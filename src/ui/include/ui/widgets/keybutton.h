@@ -14,10 +14,9 @@ namespace vextrel {
 // A press of any mouse button is reported with the button and the pointer's
 // place (pressedWith), and so is the keyboard's way to the same: Space or
 // Enter as a left press, the Menu key or Shift+F10 as a right press, shown at
-// the button. Such a press does not push the button down, so it gives no
-// clicked(); the host opens its popup menu instead. With mouse tracking on,
-// every pointer move over the button is reported (pointerMoved) and goes no
-// further.
+// the button, and reported as coming from the keyboard. Such a press does not push the button down,
+// so it gives no clicked(); the host opens its popup menu instead. With mouse tracking on, every
+// pointer move over the button is reported (pointerMoved) and goes no further.
 //
 // Captions share sizes within their group, the KeyButtons that lie directly
 // in the same container (the grid, the key lock): a caption that fits at the
@@ -51,8 +50,9 @@ public:
 
 signals:
     // A mouse press (or Space, Enter, the Menu key, Shift+F10) on the
-    // button; globalPos is where a popup belongs, in screen coordinates.
-    void pressedWith(Qt::MouseButton button, const QPoint &globalPos);
+    // button; globalPos is where a popup belongs, in screen coordinates;
+    // fromKeyboard says that one of those keys made it.
+    void pressedWith(Qt::MouseButton button, const QPoint &globalPos, bool fromKeyboard = false);
     // The pointer moved over the button (no mouse button held).
     void pointerMoved();
 

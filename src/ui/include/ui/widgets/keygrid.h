@@ -39,6 +39,16 @@ struct GridPosition
 // left) and are the host's children, in the host's tab order where the grid
 // was built. The grid object is a child of the host as well, created before
 // the frames, so it never outlives its buttons.
+//
+// The keyboard moves over the buttons as over the picture they make: Tab and
+// Backtab go through the 78 keys by number and then the 6 key-lock
+// positions; the arrow keys move one button in their direction. On the grid
+// (6 rows of 13) Left and Right stay in the row and Up and Down in the
+// column, stopping at the edges. The key lock lies above the grid's right
+// half, so Up from the top row goes to the key-lock button nearest above
+// and Down from the key lock to the top-row key nearest below (by their
+// centres; of two as near the right-hand one); Left and Right move along the
+// key lock, stopping at its ends, and Up there stays.
 class KeyGrid : public QObject
 {
     Q_OBJECT
@@ -77,6 +87,15 @@ public:
     // The caption of key n as the user sees it ("&&" as "&"); empty outside.
     QString shownKeyCaption(int n) const;
 
+    // ---- The keyboard ----
+    // The position an arrow key (Qt::Key_Left, _Right, _Up, _Down) moves to
+    // from position, as described above; position itself at an edge.
+    GridPosition neighbour(GridPosition position, Qt::Key arrow) const;
+    // What a screen reader says about a button besides its caption: "Key n"
+    // or "Key lock position i", followed by description when it is not
+    // empty.
+    void setSpokenDescription(GridPosition position, const QString &description);
+
     // ---- Enabling and lighting ----
     // Every key and key-lock button on or off (off while the keyboard is
     // being programmed).
@@ -91,18 +110,30 @@ public:
     static QColor litKeyFace() { return QColor(255, 0, 0); }
 
 signals:
-    // A press of a mouse button (or its keyboard equivalent) on a position's
-    // button; globalPos is where a popup belongs, in screen coordinates.
-    void pressedWith(GridPosition position, Qt::MouseButton button, const QPoint &globalPos);
+    // A press of a mouse button (or its keyboard equivalent, then
+    // fromKeyboard) on a position's button; globalPos is where a popup
+    // belongs, in screen coordinates.
+    void pressedWith(GridPosition position, Qt::MouseButton button, const QPoint &globalPos,
+                     bool fromKeyboard);
     // A click on a position's button (the accessibility tools' "press").
     void clicked(GridPosition position);
     // The pointer moved over a position's button (no mouse button held).
     void pointerOver(GridPosition position);
+    // A position's button took the keyboard focus from the keyboard (Tab,
+    // Backtab, an arrow key, a shortcut) or from the program; not when a
+    // mouse press, a closing popup or the window's activation gave it back.
+    void focused(GridPosition position);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildKeyFrame(QWidget *host);
     void buildLockFrame(QWidget *host);
     void connectButton(KeyButton *button, GridPosition position);
+    GridPosition positionOf(const QObject *button) const;
+    // The horizontal centre of a position's button, in the host's coordinates.
+    int centreX(GridPosition position) const;
 
     const KeyTables &m_tables;
     QGroupBox *m_keyFrame = nullptr;
