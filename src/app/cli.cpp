@@ -19,16 +19,19 @@ struct Synopsis
     std::string_view what;
     std::string_view whatMore = {};
     std::string_view synopsisMore = {}; // more options, on a line of their own
+    std::string_view whatLast = {}; // a third line of what it does
 };
 
-constexpr std::array<Synopsis, 8> Synopses = {{
+constexpr std::array<Synopsis, 9> Synopses = {{
     {"", "vextrel [--port sim|hw|ioport] [--trace OUT|-] [--no-ack-check]", "open the main window"},
     {"check", "vextrel check FILE", "validate a settings file"},
     {"report", "vextrel report FILE OUT|-", "write the settings report of FILE to OUT",
      "(- for standard output)"},
     {"program", "vextrel program FILE [--port sim|hw|ioport] [--trace OUT|-] [--fast] [--show]",
-     "program every position", "(--force: even what check warns about)",
-     "[--force] [--no-ack-check]"},
+     "program every position", "(--force: even what check warns about;",
+     "[--force] [--no-ack-check] [--since OLD]", "--since: only those that differ from OLD)"},
+    {"diff", "vextrel diff OLD NEW", "list the positions whose bytes differ",
+     "(status 0 the same, 1 different, 2 trouble)"},
     {"delay",
      "vextrel delay VALUE [--port sim|hw|ioport] [--trace OUT|-] [--fast] [--show]",
      "send the key delay command (0 to 255)",
@@ -77,9 +80,11 @@ std::string usageText()
         text += line;
         text += entry.what;
         text += '\n';
-        if (!entry.whatMore.empty()) {
+        for (const std::string_view more : {entry.whatMore, entry.whatLast}) {
+            if (more.empty())
+                continue;
             text += indent;
-            text += entry.whatMore;
+            text += more;
             text += '\n';
         }
     }
@@ -149,6 +154,8 @@ int run(const std::vector<std::string> &args, const Context &context)
         return runReport(rest, context);
     if (command == "program")
         return runProgram(rest, context);
+    if (command == "diff")
+        return runDiff(rest, context);
     if (command == "delay")
         return runDelay(rest, context);
     if (command == "legend")

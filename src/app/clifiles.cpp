@@ -7,6 +7,7 @@
 #include "core/tables.h"
 #include "core/textfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -91,7 +92,14 @@ int runCheck(const std::vector<std::string> &args, const Context &context)
     const std::string &file = args[0];
     if (!readSettings(tables, file, context))
         return ExitUserError;
-    const auto warnings = checkIndices(tables);
+    // What would go out as wrong bytes, then the strings that would leave a
+    // modifier held: warnings both, in the order of the file's lines.
+    auto warnings = checkIndices(tables);
+    const auto held = checkHeldModifiers(tables);
+    warnings.insert(warnings.end(), held.begin(), held.end());
+    std::stable_sort(
+        warnings.begin(), warnings.end(),
+        [](const SettingsWarning &a, const SettingsWarning &b) { return a.line < b.line; });
     printWarnings(file, warnings, context);
     std::string summary = printableBytes(file) + ": ok, " + std::to_string(KeyCount) + " keys and "
         + std::to_string(LockCount) + " key-lock positions";

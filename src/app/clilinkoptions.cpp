@@ -87,6 +87,14 @@ std::optional<LinkOptions> parseLinkOptions(const std::vector<std::string> &args
                 return std::nullopt;
             }
             options.trace = *value;
+        } else if (name == "--since") {
+            if (!takeValue())
+                return std::nullopt;
+            if (value->empty()) {
+                error = "--since needs the settings file the keyboard holds";
+                return std::nullopt;
+            }
+            options.since = *value;
         } else if (word == "--fast") {
             options.fast = true;
         } else if (word == "--show") {

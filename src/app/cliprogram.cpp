@@ -172,12 +172,21 @@ int runProgram(const std::vector<std::string> &args, const Context &context)
     if (!options)
         return ExitUsage;
     const std::string &file = options->operands[0];
-    if (outputOverwritesInput(file, options->trace, "trace", context))
+    const std::string &since = options->since;
+    if (outputOverwritesInput(file, options->trace, "trace", context)
+        || (!since.empty() && outputOverwritesInput(since, options->trace, "trace", context)))
         return ExitUserError;
 
     KeyTables tables;
     if (!loadProgramTables(tables, context) || !readSettings(tables, file, context))
         return ExitUserError;
+    // --since: what the keyboard holds, over the same code tables.
+    std::optional<KeyTables> held;
+    if (!since.empty()) {
+        held = tables;
+        if (!readSettings(*held, since, context))
+            return ExitUserError;
+    }
     // What check warns about would go out as wrong bytes: a string naming an
     // empty entry ends early on the keyboard and the rest of it is read as
     // commands. Refused before any byte unless the user insists.
@@ -194,17 +203,64 @@ int runProgram(const std::vector<std::string> &args, const Context &context)
         }
     }
 
+    // The positions to send: every one, or with --since those whose bytes
+    // differ from what the keyboard holds.
+    std::vector<int> steps;
+    std::string partDone; // --since: which positions went out, for the closing line
+    if (held) {
+        const std::vector<int> differing = differingRunSteps(*held, tables);
+        steps = runStepsToSend(*held, tables);
+        if (steps.empty()) {
+            // Nothing to send: no port is opened; a trace file is left empty.
+            if (!options->trace.empty() && options->trace != "-") {
+                FileTraceSink trace(context.cancel);
+                if (!trace.open(options->trace, context.out) || !trace.close()) {
+                    std::fprintf(context.err, "vextrel: cannot write the trace to %s: %s\n",
+                                 printableBytes(options->trace).c_str(), trace.errorText().c_str());
+                    return ExitUserError;
+                }
+            }
+            std::fprintf(context.err,
+                         "%s: no position differs from %s; nothing was sent to the keyboard\n",
+                         printableBytes(file).c_str(), printableBytes(since).c_str());
+            return ExitOk;
+        }
+        std::string extra;
+        if (steps.size() > differing.size()) {
+            // A matrix table that gives two keys one byte: the later key's
+            // entry must be written again after the earlier one's.
+            const std::size_t more = steps.size() - differing.size();
+            extra = ", and " + std::to_string(more) + " more that share" + (more == 1 ? "s" : "")
+                + " a matrix byte with one of them";
+        }
+        std::fprintf(context.err, "%zu of %d positions differ from %s: %s%s\n", differing.size(),
+                     RunPositions, printableBytes(since).c_str(), runStepsText(differing).c_str(),
+                     extra.c_str());
+        partDone = std::to_string(steps.size()) + " of " + std::to_string(RunPositions)
+            + " positions of " + printableBytes(file) + " programmed (" + runStepsText(steps)
+            + "; the other " + std::to_string(RunPositions - static_cast<int>(steps.size()))
+            + " as in " + printableBytes(since) + ")";
+    }
+
     Session session(context);
     if (!startSession(session, *options))
         return ExitUserError;
 
     const int errFd = fileno(context.err);
-    ProgressMeter meter(context.err, programAllPlanMs(tables), errFd >= 0 && isatty(errFd) != 0,
+    std::vector<int> plan = programAllPlanMs(tables);
+    if (held) {
+        std::vector<int> part;
+        for (const int step : steps)
+            part.push_back(plan[static_cast<std::size_t>(step - 1)]);
+        plan = std::move(part);
+    }
+    ProgressMeter meter(context.err, std::move(plan), errFd >= 0 && isatty(errFd) != 0,
                         !options->fast);
     const auto start = std::chrono::steady_clock::now();
     auto run = [&] {
-        const Status status
-            = session.link->programAllPositions(tables, [&](int value) { meter.update(value); });
+        const Status status = held
+            ? session.link->programPositions(tables, steps, [&](int sent) { meter.show(sent); })
+            : session.link->programAllPositions(tables, [&](int value) { meter.update(value); });
         meter.finish();
         return status;
     };
@@ -213,6 +269,8 @@ int runProgram(const std::vector<std::string> &args, const Context &context)
             = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         char text[64];
         std::snprintf(text, sizeof text, "%.2f s", seconds);
+        if (held)
+            return "Process ok! " + partDone + " in " + text;
         return "Process ok! " + std::to_string(KeyCount) + " keys and " + std::to_string(LockCount)
             + " key-lock positions of " + printableBytes(file) + " programmed in " + text;
     };
@@ -222,7 +280,10 @@ int runProgram(const std::vector<std::string> &args, const Context &context)
                                               tables);
         return session.link->replies().summary() + "\n";
     };
-    return finishSession(session, *options, run, done, "every position was programmed", contents);
+    return finishSession(session, *options, run, done,
+                         held ? "every position that differs was programmed"
+                              : "every position was programmed",
+                         contents);
 }
 
 int runDelay(const std::vector<std::string> &args, const Context &context)
@@ -230,9 +291,9 @@ int runDelay(const std::vector<std::string> &args, const Context &context)
     const auto options = readOptions(args, "delay", context);
     if (!options)
         return ExitUsage;
-    if (options->force) {
-        std::fprintf(context.err, "vextrel: --force is an option of program only\n%s",
-                     commandUsage("delay").c_str());
+    if (options->force || !options->since.empty()) {
+        std::fprintf(context.err, "vextrel: %s is an option of program only\n%s",
+                     options->force ? "--force" : "--since", commandUsage("delay").c_str());
         return ExitUsage;
     }
     const auto value = parseDecimal(options->operands[0], 0, 255);

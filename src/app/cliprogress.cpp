@@ -46,8 +46,14 @@ std::string ProgressMeter::line(int done, double secondsLeft) const
 
 void ProgressMeter::update(int value)
 {
+    show(positionsDone(value));
+}
+
+void ProgressMeter::show(int done)
+{
     const int total = static_cast<int>(m_planMs.size());
-    int done = positionsDone(value);
+    if (done < 0)
+        done = 0;
     if (done > total)
         done = total;
     auto plannedDone = std::accumulate(m_planMs.begin(), m_planMs.begin() + done, 0LL);

@@ -1,5 +1,6 @@
 #include "core/settingsfile.h"
 
+#include "core/modifiers.h"
 #include "core/numbers.h"
 #include "core/textfile.h"
 
@@ -293,6 +294,21 @@ std::vector<SettingsWarning> checkIndices(const KeyTables &tables)
         const KeyDef &def = tables.LockTable[static_cast<std::size_t>(i)];
         const int first = (KeyCount + i - 1) * SettingsRecordLines + 1;
         checkSingle(first, def, describe("key lock", i), true);
+    }
+    return warnings;
+}
+
+std::vector<SettingsWarning> checkHeldModifiers(const KeyTables &tables)
+{
+    std::vector<SettingsWarning> warnings;
+    for (int p = 1; p <= KeyCount; ++p) {
+        const KeyDef &def = tables.KeyTable[static_cast<std::size_t>(p)];
+        if (!def.IsString)
+            continue;
+        const int codesLine = (p - 1) * SettingsRecordLines + 5;
+        for (const HeldModifier &held : heldModifiers(tables, def.Codes))
+            warnings.push_back(
+                {codesLine, "key " + std::to_string(p) + ": " + heldModifierMessage(held)});
     }
     return warnings;
 }

@@ -1,5 +1,6 @@
 #include "link/commandbytes.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace vextrel {
@@ -19,6 +20,44 @@ std::uint8_t attrByte(const KeyTables &tables, int attrIndex)
 std::uint8_t matrixByte(const KeyTables &tables, int key)
 {
     return entryByte(entryAt(tables.MatrixTable, key));
+}
+
+std::string number(int value)
+{
+    return std::to_string(value);
+}
+
+// Numbers in words, consecutive ones as ranges: "5", "1 to 12", "3, 7 and
+// 40 to 42". Two consecutive numbers among others are two numbers ("1, 2
+// and 78"); alone they stay a range ("1 to 2"), as a whole run says it.
+std::string numberList(const std::vector<int> &numbers)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1)
+            ++j;
+        runs.emplace_back(numbers[i], numbers[j]);
+        i = j + 1;
+    }
+    std::vector<std::string> groups;
+    for (const auto &[first, last] : runs) {
+        if (first == last) {
+            groups.push_back(number(first));
+        } else if (last == first + 1 && runs.size() > 1) {
+            groups.push_back(number(first));
+            groups.push_back(number(last));
+        } else {
+            groups.push_back(number(first) + " to " + number(last));
+        }
+    }
+    std::string text;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (g > 0)
+            text += g + 1 == groups.size() ? " and " : ", ";
+        text += groups[g];
+    }
+    return text;
 }
 
 } // namespace
@@ -92,6 +131,52 @@ std::vector<std::uint8_t> runStepBytes(const KeyTables &tables, int step)
         return keyLockBytes(tables, lock, def.CodeIndex, def.AttrIndex);
     }
     return {};
+}
+
+std::vector<int> differingRunSteps(const KeyTables &before, const KeyTables &after)
+{
+    std::vector<int> steps;
+    for (int step = 1; step <= RunPositions; ++step) {
+        if (runStepBytes(before, step) != runStepBytes(after, step))
+            steps.push_back(step);
+    }
+    return steps;
+}
+
+std::vector<int> runStepsToSend(const KeyTables &before, const KeyTables &after)
+{
+    const std::vector<int> differing = differingRunSteps(before, after);
+    std::vector<int> steps;
+    std::array<bool, 256> written {}; // matrix bytes of the keys sent so far
+    for (int step = 1; step <= RunPositions; ++step) {
+        const bool isKey = step <= KeyCount;
+        const std::uint8_t matrix = isKey ? matrixByte(after, step) : 0;
+        const bool differs = std::find(differing.begin(), differing.end(), step) != differing.end();
+        if (!differs && !(isKey && written[matrix]))
+            continue;
+        steps.push_back(step);
+        if (isKey)
+            written[matrix] = true;
+    }
+    return steps;
+}
+
+std::string runStepsText(std::span<const int> steps)
+{
+    std::vector<int> keys;
+    std::vector<int> locks;
+    for (const int step : steps)
+        (step <= KeyCount ? keys : locks).push_back(step <= KeyCount ? step : step - KeyCount);
+    std::string text;
+    if (!keys.empty())
+        text = (keys.size() == 1 ? "key " : "keys ") + numberList(keys);
+    if (!locks.empty()) {
+        if (!text.empty())
+            text += " and ";
+        text += (locks.size() == 1 ? "key-lock position " : "key-lock positions ")
+            + numberList(locks);
+    }
+    return text;
 }
 
 std::vector<int> programAllPlanMs(const KeyTables &tables)

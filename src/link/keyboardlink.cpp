@@ -34,30 +34,10 @@ std::string positionName(int step)
                             : "key-lock position " + number(step - KeyCount);
 }
 
-// The run steps first..last in words: "key 5", "keys 1 to 12",
-// "keys 40 to 78 and key-lock positions 1 to 6", "key-lock position 6".
-std::string positionRange(int first, int last)
-{
-    std::string text;
-    if (first <= KeyCount) {
-        const int to = std::min(last, KeyCount);
-        text = first == to ? "key " + number(first) : "keys " + number(first) + " to " + number(to);
-    }
-    if (last > KeyCount) {
-        const int from = std::max(first, KeyCount + 1) - KeyCount;
-        const int to = last - KeyCount;
-        if (!text.empty())
-            text += " and ";
-        text += from == to ? "key-lock position " + number(from)
-                           : "key-lock positions " + number(from) + " to " + number(to);
-    }
-    return text;
-}
-
 // "keys 1 to 12 were" / "key 1 was".
-std::string positionsWere(int first, int last)
+std::string positionsWere(std::span<const int> steps)
 {
-    return positionRange(first, last) + (last > first ? " were" : " was");
+    return runStepsText(steps) + (steps.size() > 1 ? " were" : " was");
 }
 
 std::string capitalised(std::string text)
@@ -690,54 +670,79 @@ Status KeyboardLink::sendKeyDelay(int value)
 
 Status KeyboardLink::programAllPositions(KeyTables &tables, const ProgressCallback &progress)
 {
-    return exclusively([&] { return wholeRun(tables, progress); }, CancelledRunBeforeStart);
+    std::vector<int> steps(RunPositions);
+    for (int step = 1; step <= RunPositions; ++step)
+        steps[static_cast<std::size_t>(step - 1)] = step;
+    return exclusively([&] { return wholeRun(tables, steps, true, progress); },
+                       CancelledRunBeforeStart);
+}
+
+Status KeyboardLink::programPositions(KeyTables &tables, std::span<const int> steps,
+                                      const ProgressCallback &progress)
+{
+    return exclusively(
+        [&] {
+            if (steps.empty())
+                return Status::success();
+            return wholeRun(tables, steps, false, progress);
+        },
+        CancelledRunBeforeStart);
 }
 
 // The run itself, as the one sequence under way.
-Status KeyboardLink::wholeRun(KeyTables &tables, const ProgressCallback &progress)
+Status KeyboardLink::wholeRun(KeyTables &tables, std::span<const int> steps, bool whole,
+                              const ProgressCallback &progress)
 {
     const ProgramAllScope running(tables);
 
     // Refused access shows before the first wait, not 84 failures later.
     if (Status status = probeAccess(); !status)
         return status;
-    return withRun([&] { return runPositions(tables, progress); });
+    return withRun([&] { return runPositions(tables, steps, whole, progress); });
 }
 
-// The positions of a whole run, with the port taken for the run.
-Status KeyboardLink::runPositions(KeyTables &tables, const ProgressCallback &progress)
+// The positions of a run, with the port taken for the run. whole: every
+// position, reported as a whole run reports them; else the steps given,
+// each reported by how many have gone out.
+Status KeyboardLink::runPositions(KeyTables &tables, std::span<const int> steps, bool whole,
+                                  const ProgressCallback &progress)
 {
     const Status cancelled = linkFailure(CancelledRunBeforeStart);
+    const std::size_t total = steps.size();
+    const char *finish = whole ? "Program every position again to finish."
+                               : "Send them again to finish, or program every position.";
 
     auto report = [&](int value) {
         if (progress)
             progress(value);
     };
-    // Stopped on request between two positions; step positions went out.
-    auto stopped = [&](int done) {
+    // Stopped on request between two positions; done of them went out.
+    auto stopped = [&](std::size_t done) {
         if (done == 0)
             return cancelled;
-        return linkFailure("the run stopped after " + positionName(done) + ": "
-                           + positionsWere(1, done) + " programmed; "
-                           + positionsWere(done + 1, RunPositions)
-                           + " not. Program every position again to finish.");
+        return linkFailure("the run stopped after " + positionName(steps[done - 1]) + ": "
+                           + positionsWere(steps.first(done)) + " programmed; "
+                           + positionsWere(steps.subspan(done)) + " not. " + finish);
     };
 
-    // Keys 1..78 are steps 1..78 and report their own number; key-lock
-    // position i is step 78 + i and reports 79 + i, after the 79 that marks
-    // the end of the keys.
-    for (int step = 1; step <= RunPositions; ++step) {
+    // In a whole run keys 1..78 are steps 1..78 and report their own
+    // number; key-lock position i is step 78 + i and reports 79 + i, after
+    // the 79 that marks the end of the keys.
+    for (std::size_t index = 0; index < total; ++index) {
+        const int step = steps[index];
         if (stopRequested())
-            return stopped(step - 1);
+            return stopped(index);
         PaceDelay(PositionDelayMs);
         if (stopRequested())
-            return stopped(step - 1);
+            return stopped(index);
 
         const std::vector<std::uint8_t> bytes = runStepBytes(tables, step);
         const FrameOutcome outcome = frame(bytes);
-        const int done = step - 1;
+        const std::size_t done = index;
+        const auto sent = steps.first(done);
+        const bool last = index + 1 == total;
         const std::string notSent
-            = step < RunPositions ? positionsWere(step + 1, RunPositions) + " not sent" : "";
+            = last ? "" : positionsWere(steps.subspan(index + 1)) + " not sent";
         switch (outcome.kind) {
         case FrameOutcome::Sent:
             break;
@@ -745,13 +750,13 @@ Status KeyboardLink::runPositions(KeyTables &tables, const ProgressCallback &pro
             if (done == 0)
                 return linkFailure("nothing was sent to the keyboard: " + outcome.detail);
             return linkFailure(positionName(step) + ": not sent, port access failed: "
-                               + outcome.detail + ". " + capitalised(positionsWere(1, done))
-                               + " programmed; " + positionsWere(step, RunPositions) + " not.");
+                               + outcome.detail + ". " + capitalised(positionsWere(sent))
+                               + " programmed; " + positionsWere(steps.subspan(index)) + " not.");
         case FrameOutcome::CutShort:
             return linkFailure(
                 "the run stopped at once inside " + positionName(step) + ", after "
                 + number(outcome.bytesSent) + " of its " + number(bytes.size())
-                + " bytes: " + (done > 0 ? positionsWere(1, done) + " programmed; " : std::string())
+                + " bytes: " + (done > 0 ? positionsWere(sent) + " programmed; " : std::string())
                 + positionName(step) + " was cut short" + (notSent.empty() ? "" : " and ") + notSent
                 + ". " + cutShortAdvice(bytes, outcome.bytesSent, HalfSentRunAdvice));
         case FrameOutcome::WriteFailed:
@@ -760,7 +765,7 @@ Status KeyboardLink::runPositions(KeyTables &tables, const ProgressCallback &pro
             return linkFailure(
                 positionName(step) + ": " + frameTrouble(outcome, bytes.size()) + ". "
                 + (done > 0
-                       ? capitalised(positionsWere(1, done)) + " programmed; " + positionName(step)
+                       ? capitalised(positionsWere(sent)) + " programmed; " + positionName(step)
                        : capitalised(positionName(step)))
                 + (outcome.kind == FrameOutcome::Unacknowledged ? " went out unconfirmed"
                                                                 : " was cut short")
@@ -768,18 +773,21 @@ Status KeyboardLink::runPositions(KeyTables &tables, const ProgressCallback &pro
         case FrameOutcome::Misread:
             return linkFailure(positionName(step) + ": the keyboard would misread its bytes ("
                                + outcome.detail + "). "
-                               + (done > 0 ? capitalised(positionsWere(1, done)) + " programmed, "
+                               + (done > 0 ? capitalised(positionsWere(sent)) + " programmed, "
                                           + positionName(step) + " misread"
                                            : capitalised(positionName(step)) + " was misread")
                                + (notSent.empty() ? "" : "; ") + notSent + ".");
         }
 
-        report(step <= KeyCount ? step : step + 1);
+        if (whole)
+            report(step <= KeyCount ? step : step + 1);
+        else
+            report(static_cast<int>(index + 1));
         // Nothing follows the last position, so a request there changes nothing.
-        if (step < RunPositions && stopRequested())
-            return stopped(step);
+        if (!last && stopRequested())
+            return stopped(index + 1);
         PaceDelay(PositionDelayMs);
-        if (step == KeyCount)
+        if (whole && step == KeyCount)
             report(KeyCount + 1);
     }
     return Status::success();

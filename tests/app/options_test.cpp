@@ -267,9 +267,12 @@ TEST(UsageText, ListsEveryWayOfStartingTheProgram)
               "  vextrel report FILE OUT|-      write the settings report of FILE to OUT\n"
               "                                 (- for standard output)\n"
               "  vextrel program FILE [--port sim|hw|ioport] [--trace OUT|-] [--fast] [--show]\n"
-              "          [--force] [--no-ack-check]\n"
+              "          [--force] [--no-ack-check] [--since OLD]\n"
               "                                 program every position\n"
-              "                                 (--force: even what check warns about)\n"
+              "                                 (--force: even what check warns about;\n"
+              "                                 --since: only those that differ from OLD)\n"
+              "  vextrel diff OLD NEW           list the positions whose bytes differ\n"
+              "                                 (status 0 the same, 1 different, 2 trouble)\n"
               "  vextrel delay VALUE [--port sim|hw|ioport] [--trace OUT|-] [--fast] [--show]\n"
               "          [--no-ack-check]       send the key delay command (0 to 255)\n"
               "  vextrel release                hand the PS/2 keyboard port back to the system\n"
@@ -290,6 +293,7 @@ TEST(UsageText, ListsEveryWayOfStartingTheProgram)
         "usage: vextrel delay VALUE [--port sim|hw|ioport] [--trace OUT|-] [--fast] [--show]\n"
         "          [--no-ack-check]\n");
     EXPECT_EQ(cli::commandUsage("check"), "usage: vextrel check FILE\n");
+    EXPECT_EQ(cli::commandUsage("diff"), "usage: vextrel diff OLD NEW\n");
 }
 
 // The lines of a document from the first line equal to heading on, up to the

@@ -63,7 +63,8 @@ struct WindowOptions
 std::optional<WindowOptions> windowOptions(const std::vector<std::string> &args,
                                            const char *portFromEnvironment, std::string &error);
 
-// Runs the command args name (check, report, program, delay, legend, help)
+// Runs the command args name (check, report, program, diff, delay, legend,
+// release, help)
 // and gives its exit status; anything else is a usage error.
 int run(const std::vector<std::string> &args, const Context &context);
 
@@ -71,6 +72,9 @@ int run(const std::vector<std::string> &args, const Context &context);
 int runCheck(const std::vector<std::string> &args, const Context &context);
 int runReport(const std::vector<std::string> &args, const Context &context);
 int runProgram(const std::vector<std::string> &args, const Context &context);
+// Lists the positions whose bytes differ between two settings files; exit
+// status as diff(1): ExitSame, ExitDiffer, ExitDiffTrouble.
+int runDiff(const std::vector<std::string> &args, const Context &context);
 int runDelay(const std::vector<std::string> &args, const Context &context);
 // Draws the legend sheet; a build without Qt says it has none.
 int runLegend(const std::vector<std::string> &args, const Context &context);

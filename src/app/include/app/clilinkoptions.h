@@ -17,6 +17,9 @@ struct LinkOptions
     bool show = false;
     bool ackCheck = true; // fail a command whose closing F4 is not acknowledged (hw)
     bool force = false; // program: send even what check warns about
+    // program: the settings file the keyboard holds; only the positions
+    // whose bytes differ from it are sent. Empty: every position.
+    std::string since;
     std::vector<std::string> operands;
 };
 

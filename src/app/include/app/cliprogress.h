@@ -7,7 +7,8 @@
 
 namespace vextrel::cli {
 
-// The progress line of a whole-keyboard run on stderr:
+// The progress line of a run on stderr (a whole run, or the positions of
+// program --since, whose plan then holds only those):
 //   [##########..........]  50%  42/84 positions  35 s left
 // On a terminal the line is redrawn in place; otherwise a line is written at
 // every tenth of the run, so logs stay short. Time left comes from the paced
@@ -20,6 +21,8 @@ public:
 
     // value as the run reports it: 1..78 after each key, 79, 80..85.
     void update(int value);
+    // done positions of the plan have gone out (a run over some positions).
+    void show(int done);
     void finish(); // ends an in-place line
 
     static int positionsDone(int value);

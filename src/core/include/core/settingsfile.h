@@ -43,6 +43,11 @@ struct SettingsWarning
 };
 std::vector<SettingsWarning> checkIndices(const KeyTables &tables);
 
+// The string keys that leave a modifier held (see heldModifiers), one
+// warning per modifier on the line of the key's codes. Unlike checkIndices
+// these are sent as meant, so they never keep a file from being programmed.
+std::vector<SettingsWarning> checkHeldModifiers(const KeyTables &tables);
+
 // The warnings' messages, one per line, for a message box: at most shown of
 // them, then a line "and N more".
 std::string listWarnings(const std::vector<SettingsWarning> &warnings, std::size_t shown);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,24 @@ std::string singleKeyMessage(const KeyTables &tables, int key, int codeIndex, in
 // The bytes (before 0xF4) that a whole run sends for run position step:
 // 1..78 are the keys, 79..84 the key-lock positions 1..6.
 std::vector<std::uint8_t> runStepBytes(const KeyTables &tables, int step);
+
+// The run steps (1..84, in run order) whose bytes differ between two sets
+// of definitions over the same tables: what a keyboard that holds before
+// lacks of after. Only the bytes count, not the free text or the slots a
+// definition does not send.
+std::vector<int> differingRunSteps(const KeyTables &before, const KeyTables &after);
+
+// The run steps a run must send so that a keyboard holding before ends up
+// holding what a whole run of after leaves: the differing steps, and each
+// later key whose matrix byte one of them writes too (in a whole run the
+// later key's entry is the one that stays; with the shipped matrix table no
+// two keys share a byte).
+std::vector<int> runStepsToSend(const KeyTables &before, const KeyTables &after);
+
+// Run steps (in run order) in words, consecutive ones as ranges: "key 5",
+// "keys 1 to 12", "keys 3 and 40", "keys 3, 7 and 40 to 42",
+// "keys 40 to 78 and key-lock positions 1 to 6", "key-lock position 6".
+std::string runStepsText(std::span<const int> steps);
 
 // Paced time of each of the 84 positions of a whole run in milliseconds:
 // 2 x 180 around it plus 100 per byte before 0xF4.

@@ -124,6 +124,15 @@ public:
     // the message says which positions went out.
     Status programAllPositions(KeyTables &tables, const ProgressCallback &progress);
 
+    // A run over some positions only: the run steps given (1..78 the keys,
+    // 79..84 the key-lock positions, in run order), each framed as in the
+    // whole run (180 ms before and after, runStepBytes), with the same
+    // scope, access check, port run, stops and messages, which name the
+    // positions of this run. progress gets the number of positions sent so
+    // far (1..steps.size()). No steps: nothing happens, the port untouched.
+    Status programPositions(KeyTables &tables, std::span<const int> steps,
+                            const ProgressCallback &progress);
+
     // The end of the process during a command (a library's exit(), such as
     // the one Qt makes when the X connection breaks, or the end of main):
     // completes the frame under way as it would have gone on, the wait in
@@ -145,7 +154,8 @@ private:
     // runs, and with the text cancelled when a stop was requested before it
     // started.
     template<typename Command> Status exclusively(const Command &command, const char *cancelled);
-    Status wholeRun(KeyTables &tables, const ProgressCallback &progress);
+    Status wholeRun(KeyTables &tables, std::span<const int> steps, bool whole,
+                    const ProgressCallback &progress);
     Status confirmedFrame(const KeyTables &tables, const std::string &message,
                           std::span<const std::uint8_t> bytes);
     Status refusedWhileBusy() const;
@@ -161,7 +171,8 @@ private:
     void takeAcknowledgement(OpenFrame &open);
     Status sendFrame(std::span<const std::uint8_t> bytes, bool keyDelay);
     Status sentFrame(std::span<const std::uint8_t> bytes, bool keyDelay);
-    Status runPositions(KeyTables &tables, const ProgressCallback &progress);
+    Status runPositions(KeyTables &tables, std::span<const int> steps, bool whole,
+                        const ProgressCallback &progress);
     static std::string frameTrouble(const FrameOutcome &outcome, std::size_t total);
     std::uint8_t readPort(std::uint16_t port);
     void writePort(std::uint16_t port, std::uint8_t value);
