@@ -41,6 +41,8 @@ const EditorWindow::Window StringWindow = {
     .offWithoutPosition = true,
 };
 
+    // Left of BACK, in the row of the buttons.
+    .positionPlace = {240, ButtonsTop, 1680, 615},
 // What a modifier button adds to a string, by Modifier. The make code's index
 // is what BACK recognises; the tokens are looked up by name like any other.
 struct ModifierTokens
