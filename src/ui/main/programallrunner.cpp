@@ -3,17 +3,22 @@
 #include "core/programallscope.h"
 #include "core/settingsfile.h"
 #include "core/tables.h"
+#include "link/commandbytes.h"
 #include "link/keyboardlink.h"
+#include "link/runprogress.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/widgets/keygrid.h"
 #include "ui/widgets/userdialogs.h"
 
 #include <QActionGroup>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QProgressBar>
 #include <QStatusBar>
+
+#include <chrono>
 
 namespace vextrel {
 
@@ -21,6 +26,12 @@ namespace {
 
 // Waits of the closing fill of the bar.
 constexpr int FillStepMs = 10;
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 } // namespace
 
@@ -38,6 +49,19 @@ ProgramAllRunner::ProgramAllRunner(KeyTables &tables, KeyboardLink &link, UserDi
     , m_menus(std::move(menus))
 {
     setObjectName(QStringLiteral("programAllRunner"));
+    setClock({});
+    // Its own item, left of the permanent ones: a note shown meanwhile (the
+    // kernel port's) and the others keep their places.
+    m_progressItem = new QLabel(m_window.statusBar());
+    m_progressItem->setObjectName(QStringLiteral("programAllProgress"));
+    m_progressItem->setTextFormat(Qt::PlainText);
+    m_window.statusBar()->insertPermanentWidget(0, m_progressItem);
+    m_progressItem->hide();
+}
+
+void ProgramAllRunner::setClock(Clock clock)
+{
+    m_clock = clock ? std::move(clock) : Clock(steadySeconds);
 }
 
 bool ProgramAllRunner::run()
@@ -79,8 +103,34 @@ bool ProgramAllRunner::run()
             m_window.statusBar()->showMessage(
                 tr("The PS/2 keyboard does not type until the run ends"));
 
-        const Status status
-            = m_link.programAllPositions(m_tables, [this](int value) { showProgress(value); });
+        // Where the run stands, as the command line says it: the position
+        // being sent and the time the paced plan leaves, scaled by the pace.
+        const RunProgress plan(programAllPlanMs(m_tables), true);
+        m_runStart = m_clock();
+        const auto position = [this, &plan](int done) {
+            const RunProgress::Point point = plan.at(done, m_clock() - m_runStart);
+            if (point.done >= point.total) {
+                m_progressItem->hide();
+                return;
+            }
+            const int sending[] = {point.done + 1};
+            m_progressItem->setText(tr("Sending %1, %2/%3, %4")
+                                        .arg(latin1Text(runStepsText(sending)))
+                                        .arg(point.done)
+                                        .arg(point.total)
+                                        .arg(latin1Text(timeLeftText(point.secondsLeft))));
+            m_progressItem->show();
+        };
+        position(0);
+
+        const Status status = m_link.programAllPositions(m_tables, [&](int value) {
+            showProgress(value);
+            // The mark after the keys sends nothing: the item stays.
+            if (value != KeyCount + 1)
+                position(RunProgress::positionsDone(value));
+        });
+        m_progressItem->hide();
+        m_progressItem->clear();
 
         done = static_cast<bool>(status);
         if (done) {
