@@ -723,17 +723,15 @@ void TestProgramAll::theStatusLineSaysThePositionAndTheTimeLeft()
     QStringList positions;
     std::vector<double> seconds;
     // Before the first byte the plan stands as it is, whatever the pace.
-    positions << QStringLiteral("Sending key 1, 0/84, ");
+    positions << QStringLiteral("Key 1, ");
     seconds.push_back(static_cast<double>(programAllWaitMs(rig.tables)) / 1000.0);
     for (int done = 1; done < KeyCount; ++done) {
-        positions << QStringLiteral("Sending key %1, %2/84, ").arg(done + 1).arg(done);
+        positions << QStringLiteral("Key %1, ").arg(done + 1);
         seconds.push_back(left(done));
     }
     // The mark after the keys sends nothing and changes nothing.
     for (int lock = 1; lock <= LockCount; ++lock) {
-        positions << QStringLiteral("Sending key-lock position %1, %2/84, ")
-                         .arg(lock)
-                         .arg(KeyCount + lock - 1);
+        positions << QStringLiteral("Key lock %1, ").arg(lock);
         seconds.push_back(left(KeyCount + lock - 1));
     }
     // Then the item goes, for the closing fill of the bar.
@@ -754,10 +752,9 @@ void TestProgramAll::theStatusLineSaysThePositionAndTheTimeLeft()
     }
     // A few points spelled out, for the shipped tables at the planned pace.
     if (pace == 1.0) {
-        QCOMPARE(seen[0], QStringLiteral("Sending key 1, 0/84, 73 s left"));
-        QVERIFY2(seen[40].startsWith(QStringLiteral("Sending key 41, 40/84, ")),
-                 qPrintable(seen[40]));
-        QCOMPARE(seen[83], QStringLiteral("Sending key-lock position 6, 83/84, 1 s left"));
+        QCOMPARE(seen[0], QStringLiteral("Key 1, 73 s left"));
+        QVERIFY2(seen[40].startsWith(QStringLiteral("Key 41, ")), qPrintable(seen[40]));
+        QCOMPARE(seen[83], QStringLiteral("Key lock 6, 1 s left"));
     }
     // Not at "Process ok!", not afterwards; the backend's item stayed.
     QCOMPARE(atMessage, QStringList {QString()});
@@ -789,8 +786,7 @@ void TestProgramAll::thePositionIsClearedWhenTheRunStops()
         atMessage << (item->isVisible() ? item->text() : QString());
     };
     QVERIFY(!window.programAll());
-    QVERIFY2(sendingAtStop.startsWith(QStringLiteral("Sending key 2, 1/84, ")),
-             qPrintable(sendingAtStop));
+    QVERIFY2(sendingAtStop.startsWith(QStringLiteral("Key 2, ")), qPrintable(sendingAtStop));
     QCOMPARE(rig.dialogs.count(DialogCall::Error), 1);
     QCOMPARE(atMessage, QStringList {QString()});
     QVERIFY(item->isHidden());
@@ -804,7 +800,7 @@ void TestProgramAll::thePositionIsClearedWhenTheRunStops()
             first = item->text();
     };
     QVERIFY(window.programAll());
-    QVERIFY2(first.startsWith(QStringLiteral("Sending key 1, 0/84, ")), qPrintable(first));
+    QVERIFY2(first.startsWith(QStringLiteral("Key 1, ")), qPrintable(first));
     QVERIFY(item->isHidden());
 }
 

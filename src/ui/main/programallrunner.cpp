@@ -17,7 +17,9 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStyle>
 
+#include <algorithm>
 #include <chrono>
 
 namespace vextrel {
@@ -113,13 +115,15 @@ bool ProgramAllRunner::run()
                 m_progressItem->hide();
                 return;
             }
-            const int sending[] = {point.done + 1};
-            m_progressItem->setText(tr("Sending %1, %2/%3, %4")
-                                        .arg(latin1Text(runStepsText(sending)))
-                                        .arg(point.done)
-                                        .arg(point.total)
-                                        .arg(latin1Text(timeLeftText(point.secondsLeft))));
+            // Named as the editors name the positions; short, so that a
+            // note beside it keeps its room.
+            const int step = point.done + 1;
+            const QString sending = step <= KeyCount ? tr("Key %1").arg(step)
+                                                     : tr("Key lock %1").arg(step - KeyCount);
+            m_progressItem->setText(
+                tr("%1, %2").arg(sending, latin1Text(timeLeftText(point.secondsLeft))));
             m_progressItem->show();
+            yieldToTheNote();
         };
         position(0);
 
@@ -156,6 +160,27 @@ bool ProgramAllRunner::run()
         m_window.statusBar()->clearMessage();
     setControlsEnabled(true);
     return done;
+}
+
+// A note shown meanwhile (the kernel port's) and the other items keep the
+// room they need; the item takes what is left, so it is the one cut short
+// on a narrow status line.
+void ProgramAllRunner::yieldToTheNote()
+{
+    QStatusBar *line = m_window.statusBar();
+    const QString note = line->currentMessage();
+    if (note.isEmpty()) {
+        m_progressItem->setMaximumWidth(QWIDGETSIZE_MAX);
+        return;
+    }
+    const int spacing = line->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    int taken = line->fontMetrics().horizontalAdvance(note) + 4 * std::max(spacing, 4);
+    const auto items = line->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (const QWidget *item : items) {
+        if (item != m_progressItem && item->isVisible())
+            taken += item->sizeHint().width() + std::max(spacing, 4);
+    }
+    m_progressItem->setMaximumWidth(std::max(0, line->width() - taken));
 }
 
 void ProgramAllRunner::showProgress(int percent)

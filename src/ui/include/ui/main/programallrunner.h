@@ -59,7 +59,7 @@ signals:
 private:
     void setControlsEnabled(bool enabled);
     void showProgress(int percent);
-    void showPosition(int done);
+    void yieldToTheNote();
 
     KeyTables &m_tables;
     KeyboardLink &m_link;
