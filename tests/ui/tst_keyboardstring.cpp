@@ -7,6 +7,7 @@
 #include "link/cancellation.h"
 #include "testsupport/editorfixture.h"
 #include "testsupport/uifixture.h"
+#include "ui/common/programtitle.h"
 #include "ui/common/twips.h"
 #include "ui/editors/keyboardstring.h"
 #include "ui/editors/latchbutton.h"
@@ -170,6 +171,10 @@ private slots:
     void setProgramsTheString();
     void setFailureKeepsTheString_data();
     void setFailureKeepsTheString();
+    void theCountFollowsEveryEdit_data();
+    void theCountFollowsEveryEdit();
+    void aHeldModifierIsWarnedAboutAndStoredAnyway_data();
+    void aHeldModifierIsWarnedAboutAndStoredAnyway();
     void nothingClosesOrStartsDuringSet();
     void destroyedDuringSet();
     void applicationEndsDuringSet();
@@ -668,7 +673,9 @@ void TestKeyBoardString::everyWayOfClosingKeepsOrRestoresTheCodes()
         QVERIFY(rig.tables.KeyTable == before.KeyTable);
         QVERIFY(!editor.Stored());
     }
-    QCOMPARE(rig.dialogs.calls.size(), 0);
+    // OK and Set say once that the string leaves Shift held; nothing else.
+    QCOMPARE(rig.dialogs.calls.size(), stores ? 1 : 0);
+    QCOMPARE(rig.dialogs.count(DialogCall::Warning), stores ? 1 : 0);
     // Closing a closed editor says nothing more and puts nothing back.
     rig.tables.KeyTable[9].Codes[1] = 70;
     editor.close();
@@ -916,7 +923,10 @@ void TestKeyBoardString::setFailureKeepsTheString()
 
     const QStringList errors = rig.dialogs.textsOf(DialogCall::Error);
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(rig.dialogs.calls.size(), 1);
+    // The string leaves Ctrl held: said first, then the failure.
+    QCOMPARE(rig.dialogs.calls.size(), 2);
+    QCOMPARE(rig.dialogs.calls[0].kind, DialogCall::Warning);
+    QCOMPARE(rig.dialogs.calls[1].kind, DialogCall::Error);
     QVERIFY2(errors[0].contains(reason), qPrintable(errors[0]));
     QVERIFY2(errors[0].contains(QLatin1String("stored")), qPrintable(errors[0]));
     QVERIFY2(errors[0].contains(QLatin1String("not programmed")), qPrintable(errors[0]));
@@ -970,7 +980,9 @@ void TestKeyBoardString::nothingClosesOrStartsDuringSet()
     QVERIFY(!editor.isVisible());
     QCOMPARE(closed.size(), 1);
     QVERIFY(latchedModifiers(editor).isEmpty());
-    QCOMPARE(rig.dialogs.calls.size(), 0);
+    // Only the warning that the string leaves Shift held, before the bytes.
+    QCOMPARE(rig.dialogs.calls.size(), 1);
+    QCOMPARE(rig.dialogs.calls[0].kind, DialogCall::Warning);
 }
 
 void TestKeyBoardString::destroyedDuringSet()
@@ -1007,6 +1019,159 @@ void TestKeyBoardString::applicationEndsDuringSet()
     QCOMPARE(closed.size(), 1);
     QCOMPARE(closed[0][0].toBool(), true);
     QVERIFY(!rig.link.busy());
+}
+
+void TestKeyBoardString::theCountFollowsEveryEdit_data()
+{
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<QStringList>("counts"); // after each action
+
+    QTest::newRow("keys") << QStringList {"k43", "k44", "k45"}
+                          << QStringList {"1/16", "2/16", "3/16"};
+    QTest::newRow("a modifier's make and break count")
+        << QStringList {"shiftL", "k43", "shiftL"} << QStringList {"1/16", "2/16", "3/16"};
+    QTest::newRow("BACK takes one, never below none")
+        << QStringList {"k43", "CtrlL", "back", "back", "back"}
+        << QStringList {"1/16", "2/16", "1/16", "0/16", "0/16"};
+    QTest::newRow("CLS takes all") << QStringList {"k43", "AltR", "k44", "cls", "k45"}
+                                   << QStringList {"1/16", "2/16", "3/16", "0/16", "1/16"};
+    QStringList seventeen;
+    QStringList counts;
+    for (int k = 1; k <= 17; ++k) {
+        seventeen << QStringLiteral("k30");
+        counts << QStringLiteral("%1/16").arg(std::min(k, 16));
+    }
+    seventeen << QStringLiteral("back");
+    counts << QStringLiteral("15/16");
+    QTest::newRow("a seventeenth is refused") << seventeen << counts;
+}
+
+// The count of codes used, beside rtb1, follows every key, modifier, BACK and
+// CLS, and starts at none on every opening.
+void TestKeyBoardString::theCountFollowsEveryEdit()
+{
+    QFETCH(QStringList, actions);
+    QFETCH(QStringList, counts);
+    Rig rig(shipped());
+    KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
+    rig.tables.KeyTable[9] = oldString();
+    QVERIFY(editor.openFor(9));
+    QLabel *count = editor.codeCount();
+    QVERIFY(count);
+    QCOMPARE(count->objectName(), QStringLiteral("codeCount"));
+    QVERIFY(count->isVisible());
+    QCOMPARE(count->text(), QStringLiteral("0/16"));
+    // Under rtb1's right end, in the row of the buttons, over none of them.
+    QCOMPARE(count->parentWidget(), editor.rtb1()->parentWidget());
+    QCOMPARE(count->geometry().right(), editor.rtb1()->geometry().right());
+    QVERIFY(count->y() >= editor.rtb1()->geometry().bottom());
+    QVERIFY(count->parentWidget()->rect().contains(count->geometry()));
+    for (const char *name : {"Command200", "Command3", "Command4", "Command2", "Command5"})
+        QVERIFY2(!command(editor, name)->geometry().intersects(count->geometry()), name);
+
+    for (qsizetype k = 0; k < actions.size(); ++k) {
+        act(editor, actions[k]);
+        QCOMPARE(count->text(), counts[k]);
+        QCOMPARE(count->text(), QStringLiteral("%1/16").arg(editor.NextSlot() - 1));
+    }
+    // "Over 16 keys" is the only message, for the seventeenth.
+    QCOMPARE(rig.dialogs.calls.size(), actions.count(QStringLiteral("k30")) > 16 ? 1 : 0);
+
+    QVERIFY(editor.cancel());
+    QVERIFY(editor.openFor(9));
+    QCOMPARE(count->text(), QStringLiteral("0/16"));
+}
+
+void TestKeyBoardString::aHeldModifierIsWarnedAboutAndStoredAnyway_data()
+{
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("warning"); // empty: none
+
+    const QString stored = QStringLiteral("\n\nThe string is stored as it is.");
+    const QString ctrl = QStringLiteral(
+        "Ctrl(L) in code slot 1 has no ctrl break after it: the keyboard would leave Ctrl held "
+        "after playing the string.");
+    for (const char *button : {"Command4", "Command2"}) {
+        const QString b = QString::fromLatin1(button);
+        const QString on
+            = b == QLatin1String("Command4") ? QStringLiteral(" (OK)") : QStringLiteral(" (Set)");
+        QTest::newRow(qPrintable(QStringLiteral("plain keys") + on))
+            << QStringList {"k43", "k44"} << b << QString();
+        QTest::newRow(qPrintable(QStringLiteral("empty string") + on))
+            << QStringList() << b << QString();
+        QTest::newRow(qPrintable(QStringLiteral("Shift made and broken") + on))
+            << QStringList {"shiftL", "k43", "shiftL"} << b << QString();
+        QTest::newRow(qPrintable(QStringLiteral("Alt(R) made and broken") + on))
+            << QStringList {"AltR", "k43", "AltR", "k44"} << b << QString();
+        QTest::newRow(qPrintable(QStringLiteral("Ctrl(L) never broken") + on))
+            << QStringList {"CtrlL", "k43"} << b << ctrl + stored;
+        QTest::newRow(qPrintable(QStringLiteral("Ctrl broken, then taken back") + on))
+            << QStringList {"CtrlL", "k43", "CtrlL", "back"} << b << ctrl + stored;
+        QTest::newRow(qPrintable(QStringLiteral("Shift made again after its break") + on))
+            << QStringList {"shiftR", "shiftR", "k43", "shiftL"} << b
+            << QStringLiteral("Shift(L) in code slot 4 has no shift break after it: the keyboard "
+                              "would leave Shift held after playing the string.")
+                + stored;
+        QTest::newRow(qPrintable(QStringLiteral("Shift and Alt(R) both held") + on))
+            << QStringList {"AltR", "shiftL", "k43"} << b
+            << QStringLiteral("Shift(L) in code slot 2 has no shift break after it: the keyboard "
+                              "would leave Shift held after playing the string.\n"
+                              "alt make (right) in code slot 1 has no alt break (right) after "
+                              "it: the keyboard would leave Alt (right) held after playing the "
+                              "string.")
+                + stored;
+    }
+}
+
+// OK and Set warn once, in a warning box, when a modifier made in the string
+// is never broken after it, and store the string all the same; Set still
+// sends it.
+void TestKeyBoardString::aHeldModifierIsWarnedAboutAndStoredAnyway()
+{
+    QFETCH(QStringList, actions);
+    QFETCH(QString, button);
+    QFETCH(QString, warning);
+    Rig rig(shipped());
+    KeyBoardString editor(rig.tables, rig.link, rig.dialogs);
+    QSignalSpy stored(&editor, &KeyBoardString::definitionStored);
+    const int position = 21;
+    QVERIFY(editor.openFor(position));
+    actAll(editor, actions);
+    const QList<int> codes = codesOf(rig.tables.KeyTable[position]);
+    // Nothing was sent before the warning was answered.
+    bool sentBeforeWarning = false;
+    rig.dialogs.onCall = [&](const DialogCall &call) {
+        if (call.kind == DialogCall::Warning)
+            sentBeforeWarning = !rig.trace.lines.empty();
+    };
+
+    QTest::mouseClick(command(editor, button.toLatin1().constData()), Qt::LeftButton);
+
+    const QList<DialogCall> warnings = rig.dialogs.callsOf(DialogCall::Warning);
+    if (warning.isEmpty()) {
+        QCOMPARE(warnings.size(), 0);
+    } else {
+        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(warnings[0].text, warning);
+        QCOMPARE(warnings[0].title, programTitle());
+    }
+    QCOMPARE(rig.dialogs.calls.size(), warnings.size());
+    QVERIFY(!sentBeforeWarning);
+    QCOMPARE(rig.dialogs.unexpected(), 0);
+    // Stored whatever the warning said, and the editor closed.
+    QCOMPARE(stored.size(), 1);
+    const KeyDef &def = rig.tables.KeyTable[position];
+    QVERIFY(def.IsString);
+    QCOMPARE(codesOf(def), codes);
+    QVERIFY(!editor.isVisible());
+    if (button == QLatin1String("Command2")) {
+        QVERIFY(!rig.trace.lines.empty());
+        QCOMPARE(rig.keyboard.strings().at(std::uint8_t(position)).size(),
+                 std::size_t(codes.size()));
+    } else {
+        QVERIFY(rig.trace.lines.empty());
+    }
 }
 
 QTEST_MAIN(TestKeyBoardString)

@@ -2,6 +2,7 @@
 // waits that return at once.
 #include "core/programallscope.h"
 #include "link/cancellation.h"
+#include "link/commandbytes.h"
 #include "testsupport/uifixture.h"
 #include "ui/app/eventloopwait.h"
 #include "ui/app/guimain.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 
 using namespace vextrel;
@@ -124,6 +127,9 @@ private slots:
     void signalDuringTheRunStopsItThenClosesTheWindow();
 
     void detachedKeyboardIsSaidOnTheStatusLineDuringTheRun();
+    void theStatusLineSaysThePositionAndTheTimeLeft_data();
+    void theStatusLineSaysThePositionAndTheTimeLeft();
+    void thePositionIsClearedWhenTheRunStops();
     void leftoverKeyboardIsOfferedBack_data();
     void leftoverKeyboardIsOfferedBack();
 
@@ -651,6 +657,151 @@ void TestProgramAll::detachedKeyboardIsSaidOnTheStatusLineDuringTheRun()
     // The answers were read: at least the 84 closing F4s were acknowledged.
     QVERIFY(link.replies().acknowledgements > 84);
     QCOMPARE(dialogs.textsOf(DialogCall::Information), QStringList {QStringLiteral("Process ok!")});
+}
+
+void TestProgramAll::theStatusLineSaysThePositionAndTheTimeLeft_data()
+{
+    QTest::addColumn<double>("pace"); // clock seconds per second of paced waits
+    QTest::newRow("as planned") << 1.0;
+    QTest::newRow("twice as slow") << 2.0;
+}
+
+// While the positions go out, an item of its own in the status line names the
+// position being sent and the time left: what the paced plan still holds,
+// scaled by how fast the run has gone, as the command line's progress line
+// computes it. The clock is the waits the run has made, so no real time
+// passes.
+void TestProgramAll::theStatusLineSaysThePositionAndTheTimeLeft()
+{
+    QFETCH(double, pace);
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    window.show();
+    ProgramAllRunner &runner = window.programAllRunner();
+    QLabel *item = runner.progressItem();
+    QVERIFY(item);
+    QCOMPARE(item->objectName(), QStringLiteral("programAllProgress"));
+    QCOMPARE(item->parentWidget(), window.statusBar());
+    QVERIFY(item->isHidden());
+    long long waited = 0;
+    rig.onWait = [&](int ms) {
+        waited += ms;
+    };
+    runner.setClock([&] { return pace * static_cast<double>(waited) / 1000.0; });
+
+    QStringList seen; // every text shown, once each, in order
+    QStringList backends; // the backend's item meanwhile
+    auto *backend = window.findChild<QLabel *>(QStringLiteral("backendStatus"));
+    rig.onWait = [&](int ms) {
+        waited += ms;
+        const QString text = item->isVisible() ? item->text() : QString();
+        if (seen.isEmpty() || seen.last() != text)
+            seen << text;
+        if (!backends.contains(backend->text()))
+            backends << backend->text();
+    };
+    QStringList atMessage;
+    rig.dialogs.onCall = [&](const DialogCall &) {
+        atMessage << (item->isVisible() ? item->text() : QString());
+    };
+    QVERIFY(window.programAll());
+
+    // The plan: 2 x 180 ms around each position and 100 ms per byte. A
+    // position is reported before the 180 ms after it, so after n positions
+    // the clock stands at their plan less 180 ms and the time left is the
+    // rest of the plan and those 180 ms, at the pace of the clock.
+    const std::vector<int> plan = programAllPlanMs(rig.tables);
+    QCOMPARE(plan.size(), std::size_t(84));
+    const auto left = [&](int done) {
+        long long ms = 0;
+        for (std::size_t k = std::size_t(done); k < plan.size(); ++k)
+            ms += plan[k];
+        if (done > 0)
+            ms += PositionDelayMs;
+        return pace * static_cast<double>(ms) / 1000.0;
+    };
+    QStringList positions;
+    std::vector<double> seconds;
+    // Before the first byte the plan stands as it is, whatever the pace.
+    positions << QStringLiteral("Key 1, ");
+    seconds.push_back(static_cast<double>(programAllWaitMs(rig.tables)) / 1000.0);
+    for (int done = 1; done < KeyCount; ++done) {
+        positions << QStringLiteral("Key %1, ").arg(done + 1);
+        seconds.push_back(left(done));
+    }
+    // The mark after the keys sends nothing and changes nothing.
+    for (int lock = 1; lock <= LockCount; ++lock) {
+        positions << QStringLiteral("Key lock %1, ").arg(lock);
+        seconds.push_back(left(KeyCount + lock - 1));
+    }
+    // Then the item goes, for the closing fill of the bar.
+    QCOMPARE(seen.size(), positions.size() + 1);
+    QCOMPARE(seen.last(), QString());
+    for (qsizetype k = 0; k < positions.size(); ++k) {
+        QVERIFY2(seen[k].startsWith(positions[k]) && seen[k].endsWith(QLatin1String(" s left")),
+                 qPrintable(seen[k]));
+        const QString number = seen[k].mid(positions[k].size()).chopped(7);
+        bool whole = false;
+        const int shown = number.toInt(&whole);
+        QVERIFY2(whole, qPrintable(seen[k]));
+        // Whole seconds, rounded.
+        QVERIFY2(
+            std::abs(shown - seconds[std::size_t(k)]) <= 0.5 + 1e-6,
+            qPrintable(
+                QStringLiteral("%1, expected %2 s").arg(seen[k]).arg(seconds[std::size_t(k)])));
+    }
+    // A few points spelled out, for the shipped tables at the planned pace.
+    if (pace == 1.0) {
+        QCOMPARE(seen[0], QStringLiteral("Key 1, 73 s left"));
+        QVERIFY2(seen[40].startsWith(QStringLiteral("Key 41, ")), qPrintable(seen[40]));
+        QCOMPARE(seen[83], QStringLiteral("Key lock 6, 1 s left"));
+    }
+    // Not at "Process ok!", not afterwards; the backend's item stayed.
+    QCOMPARE(atMessage, QStringList {QString()});
+    QVERIFY(item->isHidden());
+    QCOMPARE(item->text(), QString());
+    QCOMPARE(backends.size(), 1);
+    QVERIFY(backend->isVisible());
+}
+
+// A run that stops (a stop request after key 2) or fails clears the item
+// too, before its message.
+void TestProgramAll::thePositionIsClearedWhenTheRunStops()
+{
+    Rig rig(m_shipped->tables);
+    Cancellation cancel;
+    rig.link.setCancellation(&cancel);
+    Form7 &window = rig.window();
+    window.show();
+    QLabel *item = window.programAllRunner().progressItem();
+    QString sendingAtStop;
+    rig.onWait = [&](int) {
+        if (rig.waits.size() == 10) {
+            sendingAtStop = item->text();
+            cancel.request();
+        }
+    };
+    QStringList atMessage;
+    rig.dialogs.onCall = [&](const DialogCall &) {
+        atMessage << (item->isVisible() ? item->text() : QString());
+    };
+    QVERIFY(!window.programAll());
+    QVERIFY2(sendingAtStop.startsWith(QStringLiteral("Key 2, ")), qPrintable(sendingAtStop));
+    QCOMPARE(rig.dialogs.count(DialogCall::Error), 1);
+    QCOMPARE(atMessage, QStringList {QString()});
+    QVERIFY(item->isHidden());
+    QCOMPARE(item->text(), QString());
+
+    // The next run starts afresh at key 1.
+    cancel.reset();
+    QString first;
+    rig.onWait = [&](int) {
+        if (first.isEmpty())
+            first = item->text();
+    };
+    QVERIFY(window.programAll());
+    QVERIFY2(first.startsWith(QStringLiteral("Key 1, ")), qPrintable(first));
+    QVERIFY(item->isHidden());
 }
 
 void TestProgramAll::leftoverKeyboardIsOfferedBack_data()

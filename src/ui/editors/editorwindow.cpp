@@ -97,6 +97,15 @@ EditorWindow::EditorWindow(KeyTables &tables, KeyboardLink &link, UserDialogs &d
     m_frame1->setObjectName(QStringLiteral("Frame1"));
     const QRect &place = window.frame;
     m_frame1->setGeometry(twipsRect(place.x(), place.y(), place.width(), place.height()));
+
+    // Beside the layout's own controls, in space it leaves free.
+    m_positionLabel = new QLabel(m_frame1);
+    m_positionLabel->setObjectName(QStringLiteral("positionLabel"));
+    m_positionLabel->setTextFormat(Qt::PlainText);
+    m_positionLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_positionLabel->setFont(classicFont(9.75, true));
+    const QRect &label = window.positionPlace;
+    m_positionLabel->setGeometry(twipsRect(label.x(), label.y(), label.width(), label.height()));
     LastPress::instance();
 }
 
@@ -138,7 +147,25 @@ bool EditorWindow::setSetKey(int position)
     if (!m_newPositionWhileOpen && (m_prepared || isVisible()))
         return false;
     m_setKey = position;
+    showPosition();
     return true;
+}
+
+QString EditorWindow::positionName(int position) const
+{
+    return tr("Key %1").arg(position);
+}
+
+QString EditorWindow::positionText() const
+{
+    return positionInRange(m_setKey) ? positionName(m_setKey) : QString();
+}
+
+void EditorWindow::showPosition()
+{
+    const QString text = positionText();
+    m_positionLabel->setText(text);
+    setAccessibleDescription(text);
 }
 
 bool EditorWindow::openFor(int position)

@@ -20,7 +20,8 @@ const KeyChoiceEditor::Layout LockLayout = {
                .frameTitle = "Setting Key",
                .frame = {1080, 5160, 6735, 1575},
                .newPositionWhileOpen = true,
-               .offWithoutPosition = false},
+               .offWithoutPosition = false,
+               .positionPlace = {240, 840, 1680, 615}}, // left of Set, in the row of the buttons
     .label1At = {2400, 360},
     .buttonsInFrame = true,
     .setLeft = 2400,
@@ -67,6 +68,11 @@ Status KeyBoardLock::program(int position)
 {
     const KeyDef &def = entry(position);
     return link().ProgramKeyLock(tables(), position, def.CodeIndex, def.AttrIndex);
+}
+
+QString KeyBoardLock::positionName(int position) const
+{
+    return tr("Key lock %1").arg(position);
 }
 
 QString KeyBoardLock::latchText(Modifier m) const

@@ -1,5 +1,6 @@
 #include "ui/editors/keyboardstring.h"
 
+#include "core/modifiers.h"
 #include "core/tables.h"
 #include "core/tokentext.h"
 #include "link/keyboardlink.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStringList>
 #include <QToolButton>
 
 namespace vextrel {
@@ -39,6 +41,8 @@ const EditorWindow::Window StringWindow = {
     .frame = {120, 5040, 8895, 1935},
     .newPositionWhileOpen = false,
     .offWithoutPosition = true,
+    // Left of BACK, in the row of the buttons.
+    .positionPlace = {240, ButtonsTop, 1680, 615},
 };
 
 // What a modifier button adds to a string, by Modifier. The make code's index
@@ -113,6 +117,15 @@ KeyBoardString::KeyBoardString(KeyTables &tables, KeyboardLink &link, UserDialog
     m_rtb1->setReadOnly(true);
     m_rtb1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_rtb1->setFocusPolicy(Qt::StrongFocus);
+
+    // Beside the layout's controls: right of Cancel, under rtb1's right end.
+    m_codeCount = new QLabel(frame1());
+    m_codeCount->setObjectName(QStringLiteral("codeCount"));
+    m_codeCount->setTextFormat(Qt::PlainText);
+    m_codeCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_codeCount->setFont(classicFont(9.75, true));
+    m_codeCount->setGeometry(twipsRect(6735, ButtonsTop, 2040, 615));
+    m_codeCount->setToolTip(tr("Codes in the string, of the 16 a string key holds"));
 
     QToolButton *plus = commandButton("Command300", QStringLiteral("+"), QString(),
                                       QStyle::SP_FileDialogNewFolder, 600, ButtonsTop, frame1());
@@ -203,6 +216,7 @@ void KeyBoardString::opening()
     setPending({}, std::nullopt, {});
     m_text1->clear();
     m_rtb1->setText(QString());
+    m_codeCount->setText(QStringLiteral("0/%1").arg(StringSlots));
     if (positionInRange(SetKey())) {
         auto &codes = entry().Codes;
         for (int s = 1; s <= StringSlots; ++s) {
@@ -293,6 +307,7 @@ void KeyBoardString::convertAndShow()
     const QString shown = latin1Text(m_tokenText);
     m_text1->setPlainText(shown);
     m_rtb1->setText(shown);
+    m_codeCount->setText(QStringLiteral("%1/%2").arg(m_nextSlot - 1).arg(StringSlots));
 }
 
 void KeyBoardString::backClicked()
@@ -331,6 +346,26 @@ void KeyBoardString::clsClicked()
     keyboard()->prepare();
     keyboard()->Command1(NullKey)->setEnabled(false);
     convertAndShow();
+}
+
+// A modifier pressed in the string and never released would stay held on
+// the keyboard after it plays the string: said once per OK or Set, and the
+// string is stored (and sent) all the same, as the user may mean it.
+bool KeyBoardString::readyToStore()
+{
+    if (!EditorWindow::readyToStore())
+        return false;
+    const auto held = heldModifiers(tables(), entry().Codes);
+    if (held.empty())
+        return true;
+    QStringList lines;
+    for (const HeldModifier &modifier : held)
+        lines << latin1Text(heldModifierMessage(modifier)) + QLatin1Char('.');
+    QPointer<KeyBoardString> alive(this);
+    dialogs().warning(
+        this, programTitle(),
+        tr("%1\n\nThe string is stored as it is.").arg(lines.join(QLatin1Char('\n'))));
+    return static_cast<bool>(alive);
 }
 
 // OK and Set keep the string (an empty one too: a string key without codes).

@@ -3,17 +3,24 @@
 #include "core/programallscope.h"
 #include "core/settingsfile.h"
 #include "core/tables.h"
+#include "link/commandbytes.h"
 #include "link/keyboardlink.h"
+#include "link/runprogress.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/widgets/keygrid.h"
 #include "ui/widgets/userdialogs.h"
 
 #include <QActionGroup>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <chrono>
 
 namespace vextrel {
 
@@ -21,6 +28,12 @@ namespace {
 
 // Waits of the closing fill of the bar.
 constexpr int FillStepMs = 10;
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 } // namespace
 
@@ -38,6 +51,19 @@ ProgramAllRunner::ProgramAllRunner(KeyTables &tables, KeyboardLink &link, UserDi
     , m_menus(std::move(menus))
 {
     setObjectName(QStringLiteral("programAllRunner"));
+    setClock({});
+    // Its own item, left of the permanent ones: a note shown meanwhile (the
+    // kernel port's) and the others keep their places.
+    m_progressItem = new QLabel(m_window.statusBar());
+    m_progressItem->setObjectName(QStringLiteral("programAllProgress"));
+    m_progressItem->setTextFormat(Qt::PlainText);
+    m_window.statusBar()->insertPermanentWidget(0, m_progressItem);
+    m_progressItem->hide();
+}
+
+void ProgramAllRunner::setClock(Clock clock)
+{
+    m_clock = clock ? std::move(clock) : Clock(steadySeconds);
 }
 
 bool ProgramAllRunner::run()
@@ -79,8 +105,36 @@ bool ProgramAllRunner::run()
             m_window.statusBar()->showMessage(
                 tr("The PS/2 keyboard does not type until the run ends"));
 
-        const Status status
-            = m_link.programAllPositions(m_tables, [this](int value) { showProgress(value); });
+        // Where the run stands, as the command line says it: the position
+        // being sent and the time the paced plan leaves, scaled by the pace.
+        const RunProgress plan(programAllPlanMs(m_tables), true);
+        m_runStart = m_clock();
+        const auto position = [this, &plan](int done) {
+            const RunProgress::Point point = plan.at(done, m_clock() - m_runStart);
+            if (point.done >= point.total) {
+                m_progressItem->hide();
+                return;
+            }
+            // Named as the editors name the positions; short, so that a
+            // note beside it keeps its room.
+            const int step = point.done + 1;
+            const QString sending = step <= KeyCount ? tr("Key %1").arg(step)
+                                                     : tr("Key lock %1").arg(step - KeyCount);
+            m_progressItem->setText(
+                tr("%1, %2").arg(sending, latin1Text(timeLeftText(point.secondsLeft))));
+            m_progressItem->show();
+            yieldToTheNote();
+        };
+        position(0);
+
+        const Status status = m_link.programAllPositions(m_tables, [&](int value) {
+            showProgress(value);
+            // The mark after the keys sends nothing: the item stays.
+            if (value != KeyCount + 1)
+                position(RunProgress::positionsDone(value));
+        });
+        m_progressItem->hide();
+        m_progressItem->clear();
 
         done = static_cast<bool>(status);
         if (done) {
@@ -106,6 +160,27 @@ bool ProgramAllRunner::run()
         m_window.statusBar()->clearMessage();
     setControlsEnabled(true);
     return done;
+}
+
+// A note shown meanwhile (the kernel port's) and the other items keep the
+// room they need; the item takes what is left, so it is the one cut short
+// on a narrow status line.
+void ProgramAllRunner::yieldToTheNote()
+{
+    QStatusBar *line = m_window.statusBar();
+    const QString note = line->currentMessage();
+    if (note.isEmpty()) {
+        m_progressItem->setMaximumWidth(QWIDGETSIZE_MAX);
+        return;
+    }
+    const int spacing = line->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    int taken = line->fontMetrics().horizontalAdvance(note) + 4 * std::max(spacing, 4);
+    const auto items = line->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (const QWidget *item : items) {
+        if (item != m_progressItem && item->isVisible())
+            taken += item->sizeHint().width() + std::max(spacing, 4);
+    }
+    m_progressItem->setMaximumWidth(std::max(0, line->width() - taken));
 }
 
 void ProgramAllRunner::showProgress(int percent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/runprogress.h"
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -11,8 +13,8 @@ namespace vextrel::cli {
 // program --since, whose plan then holds only those):
 //   [##########..........]  50%  42/84 positions  35 s left
 // On a terminal the line is redrawn in place; otherwise a line is written at
-// every tenth of the run, so logs stay short. Time left comes from the paced
-// time each position takes, scaled by how fast the run has gone so far.
+// every tenth of the run, so logs stay short. Where the run stands and the
+// time left are RunProgress's, which the main window's status line shows too.
 class ProgressMeter
 {
 public:
@@ -30,9 +32,8 @@ public:
 
 private:
     std::FILE *m_out;
-    std::vector<int> m_planMs;
+    RunProgress m_progress;
     bool m_interactive;
-    bool m_paced;
     int m_lastTenth = -1;
     bool m_drawn = false;
     std::chrono::steady_clock::time_point m_start;

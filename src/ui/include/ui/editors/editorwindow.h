@@ -67,6 +67,9 @@ public:
         // True: without a position to store into, the keys and the buttons
         // other than Cancel are off.
         bool offWithoutPosition;
+        // Where positionLabel lies within Frame1: space the layout leaves
+        // free, left of the command buttons.
+        QRect positionPlace;
     };
 
     ~EditorWindow() override;
@@ -91,6 +94,12 @@ public:
     bool openFor(int position);
 
     OnScreenKeyboard *keyboard() const { return m_keyboard; }
+
+    // Which position the editor defines, "Key 40" or "Key lock 3" (empty
+    // without one): shown by positionLabel and given as the window's
+    // accessible description, following every new position.
+    QString positionText() const;
+    QLabel *positionLabel() const { return m_positionLabel; }
 
     // True while Set's command is under way.
     bool sending() const { return m_sending; }
@@ -146,6 +155,8 @@ protected:
     virtual QString notProgrammedText() const = 0;
     // Every way of closing, before the latches are cleared.
     virtual void closing() { }
+    // The name of a position of this editor: "Key 40" by default.
+    virtual QString positionName(int position) const;
 
     KeyTables &tables() const { return m_tables; }
     KeyboardLink &link() const { return m_link; }
@@ -180,6 +191,7 @@ private:
     void prepare();
     void finish(bool programNow);
     void stopWatching();
+    void showPosition();
 
     KeyTables &m_tables;
     KeyboardLink &m_link;
@@ -190,6 +202,7 @@ private:
     OnScreenKeyboard *m_keyboard = nullptr;
     QLabel *m_label2 = nullptr;
     QGroupBox *m_frame1 = nullptr;
+    QLabel *m_positionLabel = nullptr;
     std::vector<QToolButton *> m_workButtons; // off while blocked
     QToolButton *m_cancelButton = nullptr; // off while sending
 

@@ -26,6 +26,7 @@ protected:
     KeyDef &entry(int position) const override;
     Status program(int position) override;
     QString latchText(Modifier m) const override;
+    QString positionName(int position) const override; // "Key lock 3"
 };
 
 } // namespace vextrel

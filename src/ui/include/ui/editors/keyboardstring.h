@@ -65,6 +65,8 @@ public:
     QPlainTextEdit *Text1() const { return m_text1; }
     // Holds the pending token; never shown.
     QLabel *Label1() const { return m_label1; }
+    // The count of codes used, "5/16", under the right end of rtb1.
+    QLabel *codeCount() const { return m_codeCount; }
 
 public slots:
     // Command200 "BACK": takes the last code back.
@@ -75,6 +77,8 @@ public slots:
 protected:
     void opening() override;
     bool holdsPosition() const override;
+    // Warns, without refusing, when the string would leave a modifier held.
+    bool readyToStore() override;
     void storeDefinition(int position) override;
     Status program(int position) override;
     QString notProgrammedText() const override;
@@ -98,6 +102,7 @@ private:
     QLabel *m_label1 = nullptr;
     rtbSyntax *m_rtb1 = nullptr;
     QPlainTextEdit *m_text1 = nullptr;
+    QLabel *m_codeCount = nullptr;
 
     int m_nextSlot = 1;
     std::string m_tokenText; // bytes, display forms applied after each step

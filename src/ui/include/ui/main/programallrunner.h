@@ -2,8 +2,12 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
+
+#include <functional>
 
 class QActionGroup;
+class QLabel;
 class QMainWindow;
 class QMenu;
 class QProgressBar;
@@ -18,7 +22,10 @@ class UserDialogs;
 // Program All as the main window runs it: the warnings asked about first,
 // the run under a ProgramAllScope held up to the closing message, the
 // progress bar, and the controls switched off meanwhile: the grid's buttons,
-// the window's commands (one QActionGroup) and its menus.
+// the window's commands (one QActionGroup) and its menus. While the
+// positions go out, an item of the status line of its own
+// (programAllProgress) says which one is being sent and the time left, as
+// the command line's progress line computes them (RunProgress).
 class ProgramAllRunner : public QObject
 {
     Q_OBJECT
@@ -34,6 +41,14 @@ public:
     // out and "Process ok!" was shown.
     bool run();
 
+    // Seconds from any fixed point, for the time left: the steady clock
+    // unless a test stands in (an empty one restores it).
+    using Clock = std::function<double()>;
+    void setClock(Clock clock);
+
+    // The status line's item: shown only while the positions go out.
+    QLabel *progressItem() const { return m_progressItem; }
+
 signals:
     // A run began (true) or ended (false): the controls have just been
     // switched off or on again.
@@ -44,6 +59,7 @@ signals:
 private:
     void setControlsEnabled(bool enabled);
     void showProgress(int percent);
+    void yieldToTheNote();
 
     KeyTables &m_tables;
     KeyboardLink &m_link;
@@ -53,6 +69,9 @@ private:
     QProgressBar &m_bar;
     QActionGroup &m_controls;
     QList<QMenu *> m_menus;
+    QLabel *m_progressItem = nullptr;
+    Clock m_clock;
+    double m_runStart = 0;
 };
 
 } // namespace vextrel
