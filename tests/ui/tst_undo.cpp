@@ -597,6 +597,16 @@ void TestUndo::statusLineNamesTheFile()
     QVERIFY(!label->geometry().intersects(backend->geometry()));
     QVERIFY(window.statusBar()->rect().contains(label->geometry()));
     QCOMPARE(window.windowTitle(), Rig(m_shipped->tables).window().windowTitle());
+
+    // A long name is shortened; the whole path stays in the tooltip.
+    const QString longName = m_dir.filePath(QString(120, QLatin1Char('x')) + ".txt");
+    QVERIFY(QFile::copy(m_fileA, longName));
+    QCOMPARE(window.readFileAt(longName), Form7::FileOutcome::Done);
+    QVERIFY(label->text().contains(QChar(0x2026)));
+    QVERIFY(label->toolTip().contains(QDir::toNativeSeparators(longName)));
+    QVERIFY(!label->geometry().intersects(backend->geometry()));
+    QVERIFY(window.statusBar()->rect().contains(label->geometry()));
+    QVERIFY(window.statusBar()->rect().contains(backend->geometry()));
 }
 
 QTEST_MAIN(TestUndo)

@@ -484,7 +484,10 @@ void Form7::updateFileStatus()
     if (m_currentFile.isEmpty())
         return;
     const bool changed = !m_history->stack().isClean();
-    const QString name = QFileInfo(m_currentFile).fileName();
+    // A long name is shortened in the middle, leaving room for the backend's
+    // name and the notes the status line shows.
+    const QString name = m_fileLabel->fontMetrics().elidedText(
+        QFileInfo(m_currentFile).fileName(), Qt::ElideMiddle, ClientWidth / TwipsPerPixel / 4);
     m_fileLabel->setText(changed ? tr("%1 (changed)").arg(name) : name);
     m_fileLabel->setToolTip((changed
                                  ? tr("%1\nThe tables have changed since it was read or written.")
