@@ -178,10 +178,11 @@ void TestUndo::step(Rig &rig, const QString &text)
         rig.dialogs.fileNames = {m_dir.filePath(QStringLiteral("written.txt"))};
         QFile::remove(rig.dialogs.fileNames.front());
         QCOMPARE(window.writeFile(), Form7::FileOutcome::Done);
-    } else if (what == QLatin1String("undo")) {
-        QTest::keySequence(&window, QKeySequence::Undo);
-    } else if (what == QLatin1String("redo")) {
-        QTest::keySequence(&window, QKeySequence::Redo);
+    } else if (what == QLatin1String("undo") || what == QLatin1String("redo")) {
+        // Through the action, as the Edit menu and the shortcut reach it (a
+        // shortcut needs the window active, which a real X server may not
+        // grant a test at once).
+        window.findChild<QAction *>(what)->trigger();
     } else {
         QFAIL(qPrintable(text));
     }
