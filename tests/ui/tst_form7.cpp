@@ -178,12 +178,22 @@ void TestForm7::layoutFollowsTheTwipsGeometry()
 
 void TestForm7::menuBarListsTheCommandsAndPopupsStayOut()
 {
+    clearUserSettings(); // no recent files
     Rig rig(m_shipped->tables);
     Form7 &window = rig.window();
     QStringList bar;
     for (QAction *action : window.menuBar()->actions())
         bar << action->text().remove(QLatin1Char('&'));
-    QCOMPARE(bar, (QStringList {"File", "KeyDelaytime", "TestKey", "ProgramAll", "Exit"}));
+    // The prescribed menu bar, with Edit (Undo, Redo) after File.
+    QCOMPARE(bar, (QStringList {"File", "Edit", "KeyDelaytime", "TestKey", "ProgramAll", "Exit"}));
+    auto *edit = window.findChild<QMenu *>("editMenu");
+    QVERIFY(edit);
+    QStringList editItems;
+    for (QAction *action : edit->actions())
+        editItems << action->objectName();
+    QCOMPARE(editItems, (QStringList {"undo", "redo"}));
+    QCOMPARE(window.findChild<QAction *>("undo")->shortcut(), QKeySequence(QKeySequence::Undo));
+    QCOMPARE(window.findChild<QAction *>("redo")->shortcut(), QKeySequence(QKeySequence::Redo));
 
     auto *filef = window.findChild<QMenu *>("filef");
     QVERIFY(filef);

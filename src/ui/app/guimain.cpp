@@ -153,6 +153,8 @@ int runGuiWith(int argc, char **argv, const GuiOptions &options,
     QApplication app(argc, argv);
     qInstallMessageHandler(g_previousHandler);
     QApplication::setApplicationName(QStringLiteral("vextrel"));
+    // The user's settings (the recent files): ~/.config/vextrel/vextrel.conf.
+    QApplication::setOrganizationName(QStringLiteral("vextrel"));
     // Ties the window to the desktop entry (its icon and name under Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vextrel.vextrel"));
     QtUserDialogs dialogs;

@@ -42,6 +42,11 @@ FileCommands::Outcome FileCommands::readFile()
     const QString name = m_dialogs.getOpenFileName(&m_window, m_fileName);
     if (name.isEmpty())
         return Outcome::Cancelled;
+    return readFileAt(name);
+}
+
+FileCommands::Outcome FileCommands::readFileAt(const QString &name)
+{
     m_fileName = name;
 
     // The tables change only when the whole file has been read.

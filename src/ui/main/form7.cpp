@@ -13,6 +13,8 @@
 #include "ui/main/keydelay.h"
 #include "ui/main/keyeditorhost.h"
 #include "ui/main/programallrunner.h"
+#include "ui/main/recentfiles.h"
+#include "ui/main/tablehistory.h"
 #include "ui/tester/frmvirkey.h"
 #include "ui/tester/keyeventfilter.h"
 #include "ui/widgets/keybutton.h"
@@ -23,16 +25,23 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QUndoStack>
+#include <QUrl>
 
 namespace vextrel {
 
@@ -129,12 +138,24 @@ Form7::Form7(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs, QWidge
     connectGrid();
 
     Refreshkb();
+    buildHistory();
+    // A settings file dropped onto the window is read as ReadFile reads it.
+    setAcceptDrops(true);
 
     adjustSize();
     setFixedSize(sizeHint());
 }
 
-Form7::~Form7() = default;
+Form7::~Form7()
+{
+    // The children go before the window: the stack's clearing and an editor
+    // closing on the way must not reach a history or a window half gone.
+    if (m_history) {
+        m_history->stack().disconnect(this);
+        m_editors->disconnect(m_history);
+        m_history->disconnect(this);
+    }
+}
 
 void Form7::buildMenus()
 {
@@ -152,6 +173,16 @@ void Form7::buildMenus()
     m_filef->addAction(m_writef);
     m_filef->addAction(m_printToFile);
     bar->addMenu(m_filef);
+
+    // Undo and Redo of the changes to the tables, after the File menu.
+    m_editMenu = namedMenu("editMenu", tr("&Edit"), this);
+    m_undo = namedAction("undo", tr("&Undo"), this);
+    m_undo->setShortcut(QKeySequence::Undo);
+    m_redo = namedAction("redo", tr("&Redo"), this);
+    m_redo->setShortcut(QKeySequence::Redo);
+    m_editMenu->addAction(m_undo);
+    m_editMenu->addAction(m_redo);
+    bar->addMenu(m_editMenu);
 
     // Popup menus of the grid; they never appear in the menu bar.
     m_kdefine = namedMenu("Kdefine", QStringLiteral("Key Define"), this);
@@ -188,6 +219,8 @@ void Form7::buildMenus()
     addAction(m_exitme);
     addAction(m_copySetting);
     addAction(m_pasteSetting);
+    addAction(m_undo);
+    addAction(m_redo);
 
     // Every command is reached through its action, from the menus, the
     // shortcuts and the toolbar pictures alike.
@@ -206,6 +239,8 @@ void Form7::buildMenus()
             [this] { m_editors->open(KeyEditorHost::Editor::KeyLock, selected()); });
     connect(m_copySetting, &QAction::triggered, this, &Form7::copySetting);
     connect(m_pasteSetting, &QAction::triggered, this, &Form7::pasteSetting);
+    connect(m_undo, &QAction::triggered, this, &Form7::undo);
+    connect(m_redo, &QAction::triggered, this, &Form7::redo);
 
     // Everything that could start a second command sequence, open a file or
     // end the program while the keyboard is being programmed. The File
@@ -215,7 +250,7 @@ void Form7::buildMenus()
     m_runControls->setObjectName(QStringLiteral("runControls"));
     m_runControls->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
     for (QAction *action : {m_testKey, m_programAll, m_readf, m_writef, m_printToFile, m_exitme,
-                            m_keyDelaytime, m_copySetting, m_pasteSetting})
+                            m_keyDelaytime, m_copySetting, m_pasteSetting, m_undo, m_redo})
         m_runControls->addAction(action);
 }
 
@@ -278,6 +313,7 @@ void Form7::buildDescription(QWidget *client)
     m_text1->setGeometry(twipsRect(1440, 6480, 9495, 615));
     m_text1->setReadOnly(true);
     m_text1->setFocusPolicy(Qt::NoFocus);
+    m_text1->setAcceptDrops(false); // a file dropped here goes to the window
     m_text1->setAlignment(Qt::AlignCenter);
     // Read by a screen reader as the line that describes the key.
     m_text1->setAccessibleName(tr("Key description"));
@@ -294,6 +330,7 @@ void Form7::buildDescription(QWidget *client)
     m_rtb2->setReadOnly(true);
     m_rtb2->setFocusPolicy(Qt::NoFocus);
     m_rtb2->setAccessibleName(tr("Key string"));
+    m_rtb2->setAcceptDrops(false);
     QFont stringFont;
     stringFont.setFamilies({QStringLiteral("System"), QStringLiteral("DejaVu Sans")});
     stringFont.setStyleHint(QFont::SansSerif);
@@ -313,6 +350,15 @@ void Form7::buildStatusLine()
     QStatusBar *line = statusBar();
     line->setObjectName(QStringLiteral("statusLine"));
     line->setSizeGripEnabled(false);
+    // The settings file last read or written, and whether the tables have
+    // changed since; hidden until there is one.
+    m_fileLabel = new QLabel(line);
+    m_fileLabel->setObjectName(QStringLiteral("fileStatus"));
+    // Its font before the status line measures it: an empty label keeps the
+    // height it was first measured at, whatever font it gets later.
+    m_fileLabel->setFont(windowFont());
+    m_fileLabel->hide();
+    line->addPermanentWidget(m_fileLabel);
     m_backendLabel = new QLabel(line);
     m_backendLabel->setObjectName(QStringLiteral("backendStatus"));
     const std::string where = m_link.port().describe();
@@ -357,17 +403,33 @@ void Form7::highlightToolbarLabel(int index)
 void Form7::buildCollaborators()
 {
     m_files = new FileCommands(m_tables, m_dialogs, *this);
-    connect(m_files, &FileCommands::fileRead, this, [this] {
-        Refreshkb();
-        keyTableChanged();
-    });
+    connect(m_files, &FileCommands::fileRead, this, &Form7::fileRead);
+    connect(m_files, &FileCommands::fileWritten, this, &Form7::fileWritten);
     m_editors = new KeyEditorHost(m_tables, m_link, m_dialogs, *this, *m_grid);
     connect(m_editors, &KeyEditorHost::definitionStored, this, &Form7::definitionStored);
     connect(m_editors, &KeyEditorHost::keyCaptionsRedrawn, this, &Form7::keyTableChanged);
     m_runner = new ProgramAllRunner(m_tables, m_link, m_dialogs, *this, *m_grid, *m_progress,
-                                    *m_runControls, {m_kdefine, m_keyLockDefine, m_cp, m_filef});
+                                    *m_runControls,
+                                    {m_kdefine, m_keyLockDefine, m_cp, m_filef, m_editMenu});
     connect(m_runner, &ProgramAllRunner::runningChanged, m_editors,
             &KeyEditorHost::runStateChanged);
+}
+
+// After the grid has its first captions: the history starts from them.
+void Form7::buildHistory()
+{
+    m_history = new TableHistory(m_tables, *m_grid, this);
+    QUndoStack &stack = m_history->stack();
+    connect(&stack, &QUndoStack::indexChanged, this, &Form7::updateUndoActions);
+    connect(&stack, &QUndoStack::cleanChanged, this, &Form7::updateFileStatus);
+    connect(m_history, &TableHistory::restored, this, &Form7::restored);
+    connect(m_editors, &KeyEditorHost::captionsRedrawn, m_history, &TableHistory::captionsRedrawn);
+    connect(m_editors, &KeyEditorHost::definitionSent, m_history, &TableHistory::markLastSent);
+    connect(m_editors, &KeyEditorHost::editorOpenChanged, this, &Form7::updateUndoActions);
+    updateUndoActions();
+
+    m_recent = new RecentFiles(*m_filef);
+    connect(m_recent, &RecentFiles::chosen, this, &Form7::openRecentFile);
 }
 
 Form7::FileOutcome Form7::readFile()
@@ -383,6 +445,158 @@ Form7::FileOutcome Form7::writeFile()
 Form7::FileOutcome Form7::printToFile()
 {
     return m_files->printToFile();
+}
+
+Form7::FileOutcome Form7::readFileAt(const QString &path)
+{
+    if (ProgramAllScope::running(m_tables))
+        return FileOutcome::Cancelled;
+    return m_files->readFileAt(path);
+}
+
+Form7::FileOutcome Form7::openRecentFile(const QString &path)
+{
+    if (ProgramAllScope::running(m_tables))
+        return FileOutcome::Cancelled;
+    if (!QFileInfo(path).isFile()) {
+        m_recent->remove(path);
+        m_dialogs.warning(this, programTitle(),
+                          tr("%1\nno longer exists; it was taken off the recent files.")
+                              .arg(QDir::toNativeSeparators(path)));
+        return FileOutcome::Failed;
+    }
+    return m_files->readFileAt(path);
+}
+
+void Form7::fileRead(const QString &path)
+{
+    Refreshkb();
+    keyTableChanged();
+    m_history->record(tr("Read %1").arg(QFileInfo(path).fileName()), {});
+    m_history->stack().setClean();
+    m_currentFile = QFileInfo(path).absoluteFilePath();
+    m_recent->add(path);
+    updateFileStatus();
+}
+
+void Form7::fileWritten(const QString &path)
+{
+    m_history->stack().setClean();
+    m_currentFile = QFileInfo(path).absoluteFilePath();
+    m_recent->add(path);
+    updateFileStatus();
+}
+
+void Form7::updateFileStatus()
+{
+    if (m_currentFile.isEmpty())
+        return;
+    const bool changed = !m_history->stack().isClean();
+    // A long name is shortened in the middle, leaving room for the backend's
+    // name and the notes the status line shows.
+    const QString name = m_fileLabel->fontMetrics().elidedText(
+        QFileInfo(m_currentFile).fileName(), Qt::ElideMiddle, ClientWidth / TwipsPerPixel / 4);
+    m_fileLabel->setText(changed ? tr("%1 (changed)").arg(name) : name);
+    m_fileLabel->setToolTip((changed
+                                 ? tr("%1\nThe tables have changed since it was read or written.")
+                                 : tr("%1\nThe tables are as it was read or written."))
+                                .arg(QDir::toNativeSeparators(m_currentFile)));
+    m_fileLabel->show();
+}
+
+// ---- Undo and redo ----
+
+void Form7::updateUndoActions()
+{
+    const QUndoStack &stack = m_history->stack();
+    const bool editing = m_editors->editorOpen();
+    m_undo->setEnabled(stack.canUndo() && !editing);
+    m_redo->setEnabled(stack.canRedo() && !editing);
+    m_undo->setText(stack.canUndo() ? tr("&Undo %1").arg(stack.undoText()) : tr("&Undo"));
+    m_redo->setText(stack.canRedo() ? tr("&Redo %1").arg(stack.redoText()) : tr("&Redo"));
+}
+
+void Form7::undo()
+{
+    if (ProgramAllScope::running(m_tables) || m_editors->editorOpen())
+        return;
+    m_history->stack().undo();
+}
+
+void Form7::redo()
+{
+    if (ProgramAllScope::running(m_tables) || m_editors->editorOpen())
+        return;
+    m_history->stack().redo();
+}
+
+// The tables and the captions are back as they were; the description line
+// follows, and the settings count as changed.
+void Form7::restored(bool undone, bool sent, GridPosition position)
+{
+    Q_UNUSED(undone);
+    m_files->setSettingsSaved(false);
+    const int hover = m_hoverKey;
+    keyTableChanged();
+    if (hover > 0) {
+        describeKeyUnderPointer(hover);
+    } else {
+        m_text1->clear();
+        m_rtb2->hide();
+    }
+    if (sent) {
+        const QString where = position.isLock() ? tr("key lock %1").arg(position.number)
+                                                : tr("key %1").arg(position.number);
+        statusBar()->showMessage(
+            tr("Not sent: the keyboard keeps what Set sent to %1 until the next Program All "
+               "or Set.")
+                .arg(where));
+    } else {
+        statusBar()->clearMessage();
+    }
+}
+
+// ---- Drop ----
+
+// One local file, and not while the keyboard is being programmed.
+QString Form7::droppedFile(const QMimeData *mime) const
+{
+    if (!mime || ProgramAllScope::running(m_tables) || !mime->hasUrls())
+        return {};
+    const QList<QUrl> urls = mime->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return {};
+    const QString path = urls.front().toLocalFile();
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+void Form7::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (droppedFile(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void Form7::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (droppedFile(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void Form7::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    m_files->readFileAt(path);
 }
 
 bool Form7::programAll()
@@ -413,7 +627,9 @@ void Form7::copySetting()
 
 void Form7::pasteSetting()
 {
+    m_pasting = true;
     m_editors->pasteSetting(selected());
+    m_pasting = false;
 }
 
 KeyBoardSingle *Form7::singleKeyEditor() const
@@ -485,10 +701,14 @@ void Form7::pressedWith(GridPosition position, Qt::MouseButton button, const QPo
     m_dialogs.popupMenu(popup, globalPos);
 }
 
-void Form7::definitionStored()
+void Form7::definitionStored(GridPosition position)
 {
     m_files->setSettingsSaved(false);
     keyTableChanged();
+    const QString text = m_pasting ? tr("Paste onto key %1")
+        : position.isLock()        ? tr("Define key lock %1")
+                                   : tr("Define key %1");
+    m_history->record(text.arg(position.number), position);
 }
 
 // The description drawn last may no longer be what the table holds: the

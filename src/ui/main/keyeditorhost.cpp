@@ -9,6 +9,7 @@
 #include "ui/widgets/keybutton.h"
 #include "ui/widgets/userdialogs.h"
 
+#include <QEvent>
 #include <QMainWindow>
 #include <QStatusBar>
 
@@ -50,13 +51,44 @@ bool KeyEditorHost::takes(Editor editor, GridPosition selected) const
 void KeyEditorHost::hookUp(EditorWindow *editor, GridPosition::Kind kind)
 {
     connect(editor, &EditorWindow::definitionStored, this, [this, kind](int position) {
+        m_stored = {kind, position};
+        m_storedSent = false;
         emit definitionStored({kind, position});
     });
-    connect(editor, &EditorWindow::closed, this, [this, editor, kind] {
+    connect(editor, &EditorWindow::closed, this, [this, editor, kind](bool stored) {
         editor->redrawGrid(m_grid);
         if (kind == GridPosition::Kind::Key)
             emit keyCaptionsRedrawn();
+        emit captionsRedrawn();
+        if (stored && m_storedSent)
+            emit definitionSent(m_stored);
+        m_storedSent = false;
+        emit editorOpenChanged(editorOpen());
     });
+    // Set switches the editor's keys off while it sends what it stored.
+    editor->keyboard()->installEventFilter(this);
+}
+
+bool KeyEditorHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        for (EditorWindow *editor :
+             std::initializer_list<EditorWindow *> {m_singleEditor, m_stringEditor, m_lockEditor}) {
+            if (editor && watched == editor->keyboard() && editor->sending())
+                m_storedSent = true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool KeyEditorHost::editorOpen() const
+{
+    for (const EditorWindow *editor : std::initializer_list<const EditorWindow *> {
+             m_singleEditor, m_stringEditor, m_lockEditor}) {
+        if (editor && editor->isVisible())
+            return true;
+    }
+    return false;
 }
 
 template<class Window> Window *KeyEditorHost::built(Window *&editor, GridPosition::Kind kind)
@@ -94,7 +126,8 @@ void KeyEditorHost::open(Editor editor, GridPosition selected)
                               .arg(window->SetKey()));
         return;
     }
-    window->openFor(selected.number);
+    if (window->openFor(selected.number))
+        emit editorOpenChanged(editorOpen());
 }
 
 void KeyEditorHost::runStateChanged()

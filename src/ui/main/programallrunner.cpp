@@ -1,4 +1,5 @@
 #include "ui/main/programallrunner.h"
+#include "ui/common/classicstyle.h"
 
 #include "core/programallscope.h"
 #include "core/settingsfile.h"
@@ -56,6 +57,9 @@ ProgramAllRunner::ProgramAllRunner(KeyTables &tables, KeyboardLink &link, UserDi
     // kernel port's) and the others keep their places.
     m_progressItem = new QLabel(m_window.statusBar());
     m_progressItem->setObjectName(QStringLiteral("programAllProgress"));
+    // The window's font before the status line measures the empty label,
+    // which keeps the height it was first measured at.
+    m_progressItem->setFont(windowFont());
     m_progressItem->setTextFormat(Qt::PlainText);
     m_window.statusBar()->insertPermanentWidget(0, m_progressItem);
     m_progressItem->hide();

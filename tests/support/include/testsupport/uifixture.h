@@ -17,6 +17,12 @@
 
 namespace vextrel::test {
 
+// The user settings (QSettings, the recent files) of this test process go to
+// a temporary folder of their own, never to the user's; Rig does this when
+// built. clearUserSettings() empties them.
+void useTemporaryUserSettings();
+void clearUserSettings();
+
 // Everything a window needs, on the emulated keyboard: the link's waits
 // return at once (each is recorded and can run a hook, so a test can look at
 // the window in the middle of a run) and its port events go to trace.

@@ -36,6 +36,9 @@ public:
     // Reads a settings file into the tables; they change only when the whole
     // file was read. fileRead is emitted before the status line says so.
     Outcome readFile();
+    // The same without the file dialog: reads the file at name (a recent
+    // file, a file dropped onto the window). Done or Failed.
+    Outcome readFileAt(const QString &name);
     // Writes the settings; once written they count as saved.
     Outcome writeFile();
     // Writes the settings report and has the desktop show it.

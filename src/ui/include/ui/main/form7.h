@@ -15,6 +15,10 @@
 
 class QAction;
 class QActionGroup;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QMimeData;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -35,6 +39,8 @@ class rtbSyntax;
 class KeyEventFilter;
 class KeyStates;
 class ProgramAllRunner;
+class RecentFiles;
+class TableHistory;
 class frmVirKey;
 
 // The main window: the grid of 78 key buttons and the 6 key-lock buttons,
@@ -45,8 +51,14 @@ class frmVirKey;
 // The window lays these out, keeps the selected position and the
 // description line, and opens the key tester; its collaborators do the rest:
 // the grid (KeyGrid), the file commands (FileCommands), Program All
-// (ProgramAllRunner) and the key editors with copy and paste
-// (KeyEditorHost). The members below of the same names forward to them.
+// (ProgramAllRunner), the key editors with copy and paste (KeyEditorHost),
+// the undo history of the tables (TableHistory) and the recent files
+// (RecentFiles). The members below of the same names forward to them.
+//
+// Beside the prescribed commands the window has an Edit menu with Undo and
+// Redo, the recent files at the end of the File menu, takes a settings file
+// dropped onto it as ReadFile does, and names the settings file last read
+// or written in its status line.
 class Form7 : public QMainWindow
 {
     Q_OBJECT
@@ -76,6 +88,24 @@ public:
     FileOutcome printToFile();
     // The name the shared file dialog starts with next time.
     QString lastFileName() const { return m_files->lastFileName(); }
+
+    // Reads the settings file at path as ReadFile does (a recent file, a
+    // file dropped onto the window). A recent file that no longer exists is
+    // taken off the list, with a message. Nothing while the keyboard is
+    // being programmed.
+    FileOutcome readFileAt(const QString &path);
+    FileOutcome openRecentFile(const QString &path);
+
+    // Undo and Redo of the last change to the tables (an editor's OK or Set,
+    // a paste, a file read): the tables, the captions and the description
+    // line go back, the settings count as unsaved, and nothing is sent.
+    // Nothing while the keyboard is being programmed or an editor is open.
+    void undo();
+    void redo();
+
+    // The file the status line names: the settings file last read or
+    // written (empty before the first).
+    QString currentFile() const { return m_currentFile; }
 
     // Programs every key and key-lock position, holding a ProgramAllScope up
     // to the closing message. True when the whole run went out and "Process
@@ -134,10 +164,15 @@ public:
     FileCommands &fileCommands() const { return *m_files; }
     ProgramAllRunner &programAllRunner() const { return *m_runner; }
     KeyEditorHost &keyEditorHost() const { return *m_editors; }
+    TableHistory &tableHistory() const { return *m_history; }
+    RecentFiles &recentFiles() const { return *m_recent; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildMenus();
@@ -148,6 +183,7 @@ private:
     QIcon toolbarIcon(const char *themeName, QStyle::StandardPixmap fallback) const;
     void highlightToolbarLabel(int index);
     void buildCollaborators();
+    void buildHistory();
 
     // Selection and popups.
     void connectGrid();
@@ -155,8 +191,15 @@ private:
     void pressedWith(GridPosition position, Qt::MouseButton button, const QPoint &globalPos,
                      bool fromKeyboard);
     GridPosition selected() const;
-    void definitionStored();
+    void definitionStored(GridPosition position);
     void keyTableChanged();
+    // The undo history.
+    void fileRead(const QString &path);
+    void fileWritten(const QString &path);
+    void restored(bool undone, bool sent, GridPosition position);
+    void updateUndoActions();
+    void updateFileStatus();
+    QString droppedFile(const QMimeData *mime) const;
     // The description line.
     void describeKeyUnderPointer(int n);
     void describeLockUnderPointer(int i);
@@ -174,17 +217,24 @@ private:
     FileCommands *m_files = nullptr;
     ProgramAllRunner *m_runner = nullptr;
     KeyEditorHost *m_editors = nullptr;
+    TableHistory *m_history = nullptr;
+    RecentFiles *m_recent = nullptr;
     QWidget *m_client = nullptr;
     QLineEdit *m_text1 = nullptr;
     rtbSyntax *m_rtb2 = nullptr;
     QProgressBar *m_progress = nullptr;
     std::array<QLabel *, ToolbarPictureCount> m_pictureLabels {};
     QLabel *m_backendLabel = nullptr;
+    QLabel *m_fileLabel = nullptr;
+    QString m_currentFile;
 
     QMenu *m_filef = nullptr;
     QAction *m_readf = nullptr;
     QAction *m_writef = nullptr;
     QAction *m_printToFile = nullptr;
+    QMenu *m_editMenu = nullptr;
+    QAction *m_undo = nullptr;
+    QAction *m_redo = nullptr;
     QMenu *m_kdefine = nullptr;
     QMenu *m_keyLockDefine = nullptr;
     QMenu *m_cp = nullptr;
@@ -207,6 +257,7 @@ private:
     QPointer<frmVirKey> m_tester;
     bool m_testKeyWaiting = false;
     bool m_closed = false;
+    bool m_pasting = false;
 
     int m_currentKey = 0;
     bool m_currentIsLock = false;

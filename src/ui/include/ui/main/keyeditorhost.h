@@ -51,6 +51,8 @@ public:
     KeyBoardSingle *singleKeyEditor() const { return m_singleEditor; }
     KeyBoardString *stringKeyEditor() const { return m_stringEditor; }
     KeyBoardLock *keyLockEditor() const { return m_lockEditor; }
+    // True while any of the editors is open.
+    bool editorOpen() const;
 
 public slots:
     // A whole-keyboard run began or ended: the key lock editor, which stays
@@ -63,6 +65,16 @@ signals:
     void definitionStored(GridPosition position);
     // A key editor closed and the grid's key captions were redrawn.
     void keyCaptionsRedrawn();
+    // Any editor closed and the grid redrew what it may have changed.
+    void captionsRedrawn();
+    // The definition last stored at position was also sent to the keyboard
+    // (Set); emitted as the editor closes.
+    void definitionSent(GridPosition position);
+    // An editor opened or closed (editorOpen()).
+    void editorOpenChanged(bool open);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     EditorWindow *editorFor(Editor editor);
@@ -76,6 +88,11 @@ private:
     UserDialogs &m_dialogs;
     QMainWindow &m_window;
     KeyGrid &m_grid;
+
+    // The definition an editor stored during its opening, and whether Set
+    // went on to send it (its keys go off while it sends).
+    GridPosition m_stored;
+    bool m_storedSent = false;
 
     KeyDef m_copyBuffer;
     QString m_copyCaption;
