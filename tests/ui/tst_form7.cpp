@@ -1,5 +1,6 @@
 // The main window: layout, captions, menus, toolbar strip and closing.
 #include "testsupport/uifixture.h"
+#include "ui/common/programicon.h"
 #include "ui/main/form7.h"
 #include "ui/main/keydelay.h"
 #include "ui/widgets/keybutton.h"
@@ -76,6 +77,10 @@ private slots:
     void toolbarPicturesRunTheirCommands();
     void toolbarPicturesFollowTheirActions_data();
     void toolbarPicturesFollowTheirActions();
+
+    void windowIconIsTheProgramsOwn();
+    void toolbarPicturesAreTheStylesOwn_data();
+    void toolbarPicturesAreTheStylesOwn();
 
     void closingAsks_data();
     void closingAsks();
@@ -772,6 +777,59 @@ void TestForm7::clickAfterWriteAsksAgain()
     QVERIFY(window.close());
     QCOMPARE(rig.dialogs.textsOf(DialogCall::Question),
              QStringList {"Want to save setting to file?"});
+}
+
+// The window, and the editors and dialogs it parents, show the picture of the
+// desktop entry's icon, compiled into the program at every size rendered.
+void TestForm7::windowIconIsTheProgramsOwn()
+{
+    const QIcon own = programIcon();
+    QCOMPARE(own.availableSizes().size(), 7);
+    for (const int size : {16, 32, 64, 256}) {
+        const QImage picture = own.pixmap(size).toImage();
+        QVERIFY2(!picture.isNull(), qPrintable(QString::number(size)));
+        QCOMPARE(picture.size(), QSize(size, size));
+    }
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    QVERIFY(!window.windowIcon().isNull());
+    QCOMPARE(window.windowIcon().pixmap(32).toImage(), own.pixmap(32).toImage());
+    QVERIFY(window.windowIcon().pixmap(32).toImage()
+            != window.style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32).toImage());
+    QWidget child(&window, Qt::Dialog);
+    QCOMPARE(child.windowIcon().pixmap(32).toImage(), own.pixmap(32).toImage());
+}
+
+void TestForm7::toolbarPicturesAreTheStylesOwn_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<int>("standard");
+    QTest::newRow("Open File") << "Img1" << int(QStyle::SP_DialogOpenButton);
+    QTest::newRow("Save File") << "Image1" << int(QStyle::SP_DialogSaveButton);
+    QTest::newRow("Print File") << "Image2" << int(QStyle::SP_FileDialogDetailedView);
+    QTest::newRow("Program") << "Image3" << int(QStyle::SP_MediaPlay);
+    QTest::newRow("Test Key") << "Image4" << int(QStyle::SP_ComputerIcon);
+    QTest::newRow("Exit") << "img5" << int(QStyle::SP_DialogCloseButton);
+}
+
+// The pictures are those the style draws where the desktop has no icon theme
+// (as under the offscreen platform the README's pictures are taken with),
+// pixel for pixel, enabled and disabled, though read without the style.
+void TestForm7::toolbarPicturesAreTheStylesOwn()
+{
+    QFETCH(QString, picture);
+    QFETCH(int, standard);
+    QVERIFY(QIcon::themeName().isEmpty());
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *widget = window.findChild<QLabel *>(picture);
+    QVERIFY(widget);
+    const QIcon style = window.style()->standardIcon(QStyle::StandardPixmap(standard));
+    const int side = qMin(widget->width(), widget->height()) - 1;
+    const QPixmap expected = style.pixmap(QSize(side, side), widget->devicePixelRatioF());
+    QCOMPARE(widget->pixmap().toImage(), expected.toImage());
 }
 
 void TestForm7::keyDelayMenuOpensModalDialog()

@@ -10,6 +10,7 @@
 #include "link/trace.h"
 #include "ui/app/windowlink.h"
 #include "ui/common/centerform.h"
+#include "ui/common/programicon.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/main/form7.h"
@@ -155,6 +156,9 @@ int runGuiWith(int argc, char **argv, const GuiOptions &options,
     QApplication::setApplicationName(QStringLiteral("vextrel"));
     // Ties the window to the desktop entry (its icon and name under Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vextrel.vextrel"));
+    // The program's own icon for every window, message boxes without a
+    // parent included.
+    QApplication::setWindowIcon(programIcon());
     QtUserDialogs dialogs;
     // From here on a signal is a request, never the end of the program in
     // the middle of a command sequence.

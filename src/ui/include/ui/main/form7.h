@@ -138,7 +138,7 @@ private:
     void buildGrid(QWidget *client);
     void buildDescription(QWidget *client);
     void buildStatusLine();
-    QIcon toolbarIcon(const char *themeName, QStyle::StandardPixmap fallback) const;
+    QIcon toolbarIcon(const char *qtImage, int largest, QStyle::StandardPixmap fallback) const;
     void highlightToolbarLabel(int index);
     void setRunControlsEnabled(bool enabled);
 
