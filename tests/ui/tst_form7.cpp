@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,8 @@ private slots:
     void captionsAfterReadFile_data();
     void captionsAfterReadFile();
     void keyTooltipsAreNumbers();
+    void namedFileReadsAsReadFile_data();
+    void namedFileReadsAsReadFile();
 
     void shrunkCaptionsShareOneSize_data();
     void shrunkCaptionsShareOneSize();
@@ -303,6 +306,60 @@ void TestForm7::captionsAfterReadFile()
     QCOMPARE(captionOf(window, change), caption);
     QCOMPARE(rig.dialogs.messageBoxCount(), 0);
     QVERIFY(!window.SettingsSaved()); // reading leaves the saved flag alone
+}
+
+void TestForm7::namedFileReadsAsReadFile_data()
+{
+    QTest::addColumn<QString>("content"); // empty: no file at all
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("settings file") << "changed" << true;
+    QTest::newRow("no such file") << "" << false;
+    QTest::newRow("not a settings file") << "not settings\n" << false;
+}
+
+// The command line's FILE: the window reads it as ReadFile reads the file the
+// dialog names; tables, captions, the saved state, the file dialog's next
+// start name and the messages come out the same, and a file that does not
+// read leaves the default settings.
+void TestForm7::namedFileReadsAsReadFile()
+{
+    QFETCH(QString, content);
+    QFETCH(bool, reads);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("named.txt");
+    KeyTables changed = m_shipped->tables;
+    apply(changed, {Target::Key, 5, QStringLiteral("F5"), 0, false});
+    QVERIFY(!(changed.KeyTable == m_shipped->tables.KeyTable));
+    if (content == QLatin1String("changed")) {
+        QVERIFY(WriteSettingsFile(changed, path.toStdString()));
+    } else if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content.toLatin1());
+    }
+
+    Rig viaDialog(m_shipped->tables);
+    viaDialog.dialogs.fileNames = {path};
+    const auto dialogOutcome = viaDialog.window().readFile();
+    Rig named(m_shipped->tables);
+    const auto namedOutcome = named.window().readNamedFile(path);
+
+    QCOMPARE(namedOutcome, reads ? Form7::FileOutcome::Done : Form7::FileOutcome::Failed);
+    QCOMPARE(namedOutcome, dialogOutcome);
+    const KeyTables &expected = reads ? changed : m_shipped->tables;
+    QVERIFY(named.tables.KeyTable == expected.KeyTable);
+    QVERIFY(named.tables.LockTable == expected.LockTable);
+    QCOMPARE(named.window().Command2(5)->text(), viaDialog.window().Command2(5)->text());
+    QCOMPARE(named.window().SettingsSaved(), viaDialog.window().SettingsSaved());
+    QCOMPARE(named.window().lastFileName(), path);
+    QCOMPARE(named.dialogs.messageBoxCount(), reads ? 0 : 1);
+    QCOMPARE(named.dialogs.messageBoxCount(), viaDialog.dialogs.messageBoxCount());
+    if (!reads) {
+        const auto &said = named.dialogs.calls.back();
+        QCOMPARE(said.kind, viaDialog.dialogs.calls.back().kind);
+        QCOMPARE(said.text, viaDialog.dialogs.calls.back().text);
+    }
 }
 
 void TestForm7::keyTooltipsAreNumbers()

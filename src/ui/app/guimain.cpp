@@ -18,6 +18,7 @@
 #include "ui/widgets/userdialogs.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
@@ -201,6 +202,8 @@ int runGuiWith(int argc, char **argv, const GuiOptions &options,
     CloseOnStopRequest closeOnStop(cancel, link, window);
     CenterForm(&window);
     window.show();
+    if (!options.file.empty())
+        window.readNamedFile(QFile::decodeName(QByteArray::fromStdString(options.file)));
     // A keyboard left detached by a killed run: offered back at once.
     QTimer::singleShot(
         0, &window, [&window, &port, &dialogs] { offerLeftoverRelease(&window, *port, dialogs); });

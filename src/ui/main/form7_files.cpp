@@ -19,6 +19,11 @@ Form7::FileOutcome Form7::readFile()
     const QString name = m_dialogs.getOpenFileName(this, m_fileName);
     if (name.isEmpty())
         return FileOutcome::Cancelled;
+    return readNamedFile(name);
+}
+
+Form7::FileOutcome Form7::readNamedFile(const QString &name)
+{
     m_fileName = name;
 
     // The tables change only when the whole file has been read.

@@ -70,6 +70,9 @@ public:
         Failed, // the file could not be read or written; the user was told
     };
     FileOutcome readFile();
+    // ReadFile on the file name names, without the file dialog (the command
+    // line's FILE): Done, or Failed with the user told.
+    FileOutcome readNamedFile(const QString &name);
     FileOutcome writeFile();
     FileOutcome printToFile();
     // The name the shared file dialog starts with next time.
