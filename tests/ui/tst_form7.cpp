@@ -841,8 +841,8 @@ void TestForm7::clickAfterWriteAsksAgain()
 void TestForm7::windowIconIsTheProgramsOwn()
 {
     const QIcon own = programIcon();
-    QCOMPARE(own.availableSizes().size(), 7);
-    for (const int size : {16, 32, 64, 256}) {
+    QCOMPARE(own.availableSizes().size(), 5);
+    for (const int size : {16, 24, 32, 48, 64}) {
         const QImage picture = own.pixmap(size).toImage();
         QVERIFY2(!picture.isNull(), qPrintable(QString::number(size)));
         QCOMPARE(picture.size(), QSize(size, size));
