@@ -36,8 +36,12 @@ std::string ProgressMeter::line(int done, double secondsLeft) const
     const int total = static_cast<int>(m_planMs.size());
     const int percent = total > 0 ? done * 100 / total : 100;
     const int filled = total > 0 ? done * BarWidth / total : BarWidth;
-    std::string text = "[" + std::string(static_cast<std::size_t>(filled), '#')
-        + std::string(static_cast<std::size_t>(BarWidth - filled), '.') + "] ";
+    // Appended, not "[" + std::string(...): GCC 12 warns of an overlapping
+    // copy there in the hardened release build (a -Wrestrict false positive).
+    std::string text(1, '[');
+    text.append(static_cast<std::size_t>(filled), '#');
+    text.append(static_cast<std::size_t>(BarWidth - filled), '.');
+    text += "] ";
     char tail[96];
     std::snprintf(tail, sizeof tail, "%3d%%  %d/%d positions  %.0f s left", percent, done, total,
                   secondsLeft < 0 ? 0.0 : secondsLeft);
