@@ -33,6 +33,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # nothing links against.
 # adduser makes the group vextrel when the package is installed (postinst).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, adduser")
+# Wanted on most systems, not needed by all: the Wayland platform of Qt
+# (without it QT_QPA_PLATFORM=wayland aborts; X11 and XWayland work without),
+# and xdg-open, through which PrintToFile shows the report.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

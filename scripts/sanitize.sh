@@ -24,7 +24,8 @@ fi
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev)
 if [ "$gui" = ON ]; then
   build_dir=${VEXTREL_ASAN_GUI_BUILD_DIR:-$here/build-asan-gui}
-  packages+=(pkg-config qt6-base-dev libgl-dev fonts-dejavu-core)
+  # rsvg-convert renders the icon the windows show (src/ui).
+  packages+=(pkg-config qt6-base-dev libgl-dev fonts-dejavu-core librsvg2-bin)
   # Only what the widget tests run: the windows, the tests and the
   # screenshot tool whose check is one of them.
   targets=(--target ui_tests vextrel_screenshots)

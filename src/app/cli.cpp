@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 
 namespace vextrel::cli {
 
@@ -23,7 +24,8 @@ struct Synopsis
 };
 
 constexpr std::array<Synopsis, 9> Synopses = {{
-    {"", "vextrel [--port sim|hw|ioport] [--trace OUT|-] [--no-ack-check]", "open the main window"},
+    {"", "vextrel [--port sim|hw|ioport] [--trace OUT|-] [--no-ack-check] [FILE]",
+     "open the main window", "(with the settings of FILE read)"},
     {"check", "vextrel check FILE", "validate a settings file"},
     {"report", "vextrel report FILE OUT|-", "write the settings report of FILE to OUT",
      "(- for standard output)"},
@@ -124,7 +126,25 @@ bool asksForVersion(const std::string &word)
     return word == "--version";
 }
 
+bool isCommand(const std::string &word)
+{
+    for (const Synopsis &entry : Synopses) {
+        if (!entry.command.empty() && entry.command == word)
+            return true;
+    }
+    return asksForHelp(word);
+}
+
 } // namespace
+
+bool windowFile(const std::string &word)
+{
+    if (word.empty() || word[0] == '-' || isCommand(word))
+        return false;
+    std::error_code error;
+    return word.find('/') != std::string::npos
+        || std::filesystem::is_regular_file(std::filesystem::path(word), error);
+}
 
 bool opensMainWindow(const std::vector<std::string> &args)
 {
@@ -132,7 +152,8 @@ bool opensMainWindow(const std::vector<std::string> &args)
     // or --port) is the window's; windowOptions() checks each word.
     return args.empty()
         || (!args[0].empty() && args[0][0] == '-' && !asksForHelp(args[0])
-            && !asksForVersion(args[0]));
+            && !asksForVersion(args[0]))
+        || windowFile(args[0]);
 }
 
 std::string versionText()

@@ -29,11 +29,17 @@ std::string ProgressMeter::line(int done, double secondsLeft) const
     const int total = m_progress.total();
     const int percent = total > 0 ? done * 100 / total : 100;
     const int filled = total > 0 ? done * BarWidth / total : BarWidth;
-    std::string text = "[" + std::string(static_cast<std::size_t>(filled), '#')
-        + std::string(static_cast<std::size_t>(BarWidth - filled), '.') + "] ";
+    // Appended, not "[" + std::string(...): GCC 12 warns of an overlapping
+    // copy there in the hardened release build (a -Wrestrict false positive).
+    std::string text(1, '[');
+    text.append(static_cast<std::size_t>(filled), '#');
+    text.append(static_cast<std::size_t>(BarWidth - filled), '.');
+    text += "] ";
     char tail[64];
     std::snprintf(tail, sizeof tail, "%3d%%  %d/%d positions  ", percent, done, total);
-    return text + tail + timeLeftText(secondsLeft);
+    text += tail;
+    text += timeLeftText(secondsLeft);
+    return text;
 }
 
 void ProgressMeter::update(int value)

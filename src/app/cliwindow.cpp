@@ -96,6 +96,10 @@ std::optional<WindowOptions> windowOptions(const std::vector<std::string> &args,
         }
         if (!bare.empty() && (among(bare, QtFlags) || styleWithValue))
             continue;
+        if (options.file.empty() && windowFile(word)) {
+            options.file = word;
+            continue;
+        }
         error = (word.empty() || word[0] != '-' ? "unexpected operand '" : "unknown option '")
             + printableBytes(word) + "'";
         return std::nullopt;

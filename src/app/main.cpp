@@ -1,5 +1,5 @@
-// The program: a subcommand runs on the command line; no arguments, or
-// options only, open the main window.
+// The program: a subcommand runs on the command line; no arguments, options
+// only, or a settings file open the main window.
 #include "app/cli.h"
 #include "app/clilinkoptions.h"
 
@@ -41,6 +41,7 @@ int main(int argc, char **argv)
         options.port = window->port;
         options.trace = window->trace;
         options.ackCheck = window->ackCheck;
+        options.file = window->file;
         return runGui(argc, argv, options);
     }
 #endif

@@ -1,5 +1,7 @@
 #include "core/captions.h"
 
+#include <algorithm>
+
 namespace vextrel {
 
 const std::array<const char *, CaptionCount> &builtinKeyCaptions()
@@ -169,8 +171,13 @@ std::string keyButtonCaption(const KeyTables &tables, int n)
         return {};
     std::string caption = nameInState(tables, tables.KeyTable[static_cast<std::size_t>(n)], true);
     // "1(End)" shows "1" over "(End)".
-    if (caption.find('(') == 1)
-        caption = caption.substr(0, 1) + '\r' + caption.substr(1, 13);
+    // In place rather than as substr() + '\r' + substr(): GCC 12 takes the
+    // concatenation for an overlapping copy in the hardened release build
+    // (a -Wrestrict false positive).
+    if (caption.find('(') == 1) {
+        caption.insert(1, 1, '\r');
+        caption.resize(std::min<std::size_t>(caption.size(), 15));
+    }
     // "Enter(pad)" shows "Enter" over "(pad)".
     if (caption.find("r(") == 4)
         caption = caption.substr(0, 5) + '\r' + caption.substr(5, 13);

@@ -76,7 +76,10 @@ private:
     static std::string quoted(std::string_view text)
     {
         constexpr std::size_t shown = 40;
-        std::string result = "\"" + printableBytes(text.substr(0, shown));
+        // Appended, not "\"" + ...: GCC 12 warns of an overlapping copy there in
+        // the hardened release build (a -Wrestrict false positive).
+        std::string result(1, '"');
+        result += printableBytes(text.substr(0, shown));
         if (text.size() > shown)
             result += "...";
         return result + "\"";

@@ -502,7 +502,10 @@ Status FileReplacement::commit()
     mode_t mode = m_mode;
     if (m_existed && ::fchown(m_fd, m_owner, m_group) != 0) {
         mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
-        static_cast<void>(::fchown(m_fd, static_cast<uid_t>(-1), m_group));
+        // Not a member of that group either: the file keeps the user's own
+        // group, as a file the user creates would, and nothing is lost, so
+        // the result is not a failure to report.
+        [[maybe_unused]] const int groupKept = ::fchown(m_fd, static_cast<uid_t>(-1), m_group);
     }
     if (::fchmod(m_fd, mode) != 0)
         return failure("cannot set the file's permissions", errno);

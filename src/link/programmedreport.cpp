@@ -39,9 +39,15 @@ std::string describeKey(const KeyTables &tables, const EmulatedKey &key)
             + codeName(tables, key.code) + ", " + attrName(tables, key.attr) + ")";
     std::string text = "string";
     std::string names;
+    // Appended piece by piece: " " + a string made GCC 12 warn of an
+    // overlapping copy in the hardened release build (a -Wrestrict false
+    // positive).
     for (const auto code : key.codes) {
-        text += " " + upperHex(code);
-        names += (names.empty() ? "" : " ") + codeName(tables, code);
+        text += ' ';
+        text += upperHex(code);
+        if (!names.empty())
+            names += ' ';
+        names += codeName(tables, code);
     }
     if (key.codes.empty())
         return text + " (no codes)";

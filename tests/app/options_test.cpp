@@ -174,6 +174,42 @@ TEST(OpensMainWindow, WithNoCommandOrOnlyOptions)
     EXPECT_TRUE(cli::opensMainWindow({"-v"}));
 }
 
+// A settings file opens the window with it read: any name with a '/' (as a
+// file manager gives it), or an existing file; other words stay commands,
+// unknown ones refused as such.
+TEST(OpensMainWindow, WithASettingsFile)
+{
+    const std::string settings = test::defaultSettings().string();
+    const struct
+    {
+        Lines args;
+        bool window;
+        const char *file; // what windowOptions takes as FILE
+    } cases[] = {
+        {{settings}, true, settings.c_str()},
+        {{"/no/such/settings.txt"}, true, "/no/such/settings.txt"},
+        {{"./check"}, true, "./check"},
+        {{"--port=hw", settings}, true, settings.c_str()},
+        {{settings, "--no-ack-check"}, true, settings.c_str()},
+        {{"frobnicate"}, false, ""},
+        {{"check", settings}, false, ""},
+        {{"help"}, false, ""},
+        {{"report", "/a/b"}, false, ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(cli::opensMainWindow(c.args), c.window) << testing::PrintToString(c.args);
+        if (!c.window)
+            continue;
+        std::string error;
+        const auto options = cli::windowOptions(c.args, nullptr, error);
+        ASSERT_TRUE(options) << testing::PrintToString(c.args) << ": " << error;
+        EXPECT_EQ(options->file, c.file);
+    }
+    std::string error;
+    EXPECT_FALSE(cli::windowOptions({settings, "/other/file.txt"}, nullptr, error));
+    EXPECT_EQ(error, "unexpected operand '/other/file.txt'");
+}
+
 TEST(WindowOptions, TakeThePortTheTraceAndQtsOwnOptions)
 {
     const struct
@@ -261,8 +297,9 @@ TEST(UsageText, ListsEveryWayOfStartingTheProgram)
 {
     EXPECT_EQ(cli::usageText(),
               "usage:\n"
-              "  vextrel [--port sim|hw|ioport] [--trace OUT|-] [--no-ack-check]\n"
+              "  vextrel [--port sim|hw|ioport] [--trace OUT|-] [--no-ack-check] [FILE]\n"
               "                                 open the main window\n"
+              "                                 (with the settings of FILE read)\n"
               "  vextrel check FILE             validate a settings file\n"
               "  vextrel report FILE OUT|-      write the settings report of FILE to OUT\n"
               "                                 (- for standard output)\n"

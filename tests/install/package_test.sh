@@ -44,10 +44,24 @@ done
 [ -n "$(field Maintainer)" ] || { echo "FAILED: no Maintainer"; failed=1; }
 [[ $depends == *adduser* ]] || { echo "FAILED: Depends lacks adduser (postinst): $depends"; failed=1; }
 echo "Depends: $depends"
+recommends=$(field Recommends)
+for wanted in qt6-wayland xdg-utils; do
+  [[ ", $recommends," == *", $wanted,"* ]] ||
+    { echo "FAILED: Recommends lacks $wanted: $recommends"; failed=1; }
+done
+echo "Recommends: $recommends"
 
+contents=$(dpkg-deb -c "$deb")
+# The documents the manual page's SEE ALSO names are shipped where it says.
+named=$(sed -n '/^\.SH SEE ALSO/,$p' "$here/dist/vextrel.1" | grep -o '[a-z\\-]*\.md\.gz' | sed 's/\\//g')
+[ "$(printf '%s\n' "$named" | grep -c .)" -ge 3 ] ||
+  { echo "FAILED: the manual page's SEE ALSO names no shipped documents: $named"; failed=1; }
+for doc in $named; do
+  [[ $contents == *" ./usr/share/doc/vextrel/$doc"* ]] ||
+    { echo "FAILED: the manual page names $doc, which the package lacks"; failed=1; }
+done
 # The PS/2 keyboard's group, rules and driver: the rule and the modules-load.d
 # file where udev and systemd read them, the group made on install.
-contents=$(dpkg-deb -c "$deb")
 for path in ./usr/lib/udev/rules.d/60-vextrel.rules ./usr/lib/modules-load.d/vextrel.conf; do
   [[ $contents == *" $path"* ]] || { echo "FAILED: the package lacks $path"; failed=1; }
 done

@@ -1,5 +1,6 @@
 // The main window: layout, captions, menus, toolbar strip and closing.
 #include "testsupport/uifixture.h"
+#include "ui/common/programicon.h"
 #include "ui/main/form7.h"
 #include "ui/main/keydelay.h"
 #include "ui/widgets/keybutton.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +63,8 @@ private slots:
     void captionsAfterReadFile_data();
     void captionsAfterReadFile();
     void keyTooltipsAreNumbers();
+    void namedFileReadsAsReadFile_data();
+    void namedFileReadsAsReadFile();
 
     void shrunkCaptionsShareOneSize_data();
     void shrunkCaptionsShareOneSize();
@@ -76,6 +80,10 @@ private slots:
     void toolbarPicturesRunTheirCommands();
     void toolbarPicturesFollowTheirActions_data();
     void toolbarPicturesFollowTheirActions();
+
+    void windowIconIsTheProgramsOwn();
+    void toolbarPicturesAreTheStylesOwn_data();
+    void toolbarPicturesAreTheStylesOwn();
 
     void closingAsks_data();
     void closingAsks();
@@ -308,6 +316,60 @@ void TestForm7::captionsAfterReadFile()
     QCOMPARE(captionOf(window, change), caption);
     QCOMPARE(rig.dialogs.messageBoxCount(), 0);
     QVERIFY(!window.SettingsSaved()); // reading leaves the saved flag alone
+}
+
+void TestForm7::namedFileReadsAsReadFile_data()
+{
+    QTest::addColumn<QString>("content"); // empty: no file at all
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("settings file") << "changed" << true;
+    QTest::newRow("no such file") << "" << false;
+    QTest::newRow("not a settings file") << "not settings\n" << false;
+}
+
+// The command line's FILE: the window reads it as ReadFile reads the file the
+// dialog names; tables, captions, the saved state, the file dialog's next
+// start name and the messages come out the same, and a file that does not
+// read leaves the default settings.
+void TestForm7::namedFileReadsAsReadFile()
+{
+    QFETCH(QString, content);
+    QFETCH(bool, reads);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("named.txt");
+    KeyTables changed = m_shipped->tables;
+    apply(changed, {Target::Key, 5, QStringLiteral("F5"), 0, false});
+    QVERIFY(!(changed.KeyTable == m_shipped->tables.KeyTable));
+    if (content == QLatin1String("changed")) {
+        QVERIFY(WriteSettingsFile(changed, path.toStdString()));
+    } else if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content.toLatin1());
+    }
+
+    Rig viaDialog(m_shipped->tables);
+    viaDialog.dialogs.fileNames = {path};
+    const auto dialogOutcome = viaDialog.window().readFile();
+    Rig named(m_shipped->tables);
+    const auto namedOutcome = named.window().readNamedFile(path);
+
+    QCOMPARE(namedOutcome, reads ? Form7::FileOutcome::Done : Form7::FileOutcome::Failed);
+    QCOMPARE(namedOutcome, dialogOutcome);
+    const KeyTables &expected = reads ? changed : m_shipped->tables;
+    QVERIFY(named.tables.KeyTable == expected.KeyTable);
+    QVERIFY(named.tables.LockTable == expected.LockTable);
+    QCOMPARE(named.window().Command2(5)->text(), viaDialog.window().Command2(5)->text());
+    QCOMPARE(named.window().SettingsSaved(), viaDialog.window().SettingsSaved());
+    QCOMPARE(named.window().lastFileName(), path);
+    QCOMPARE(named.dialogs.messageBoxCount(), reads ? 0 : 1);
+    QCOMPARE(named.dialogs.messageBoxCount(), viaDialog.dialogs.messageBoxCount());
+    if (!reads) {
+        const auto &said = named.dialogs.calls.back();
+        QCOMPARE(said.kind, viaDialog.dialogs.calls.back().kind);
+        QCOMPARE(said.text, viaDialog.dialogs.calls.back().text);
+    }
 }
 
 void TestForm7::keyTooltipsAreNumbers()
@@ -782,6 +844,59 @@ void TestForm7::clickAfterWriteAsksAgain()
     QVERIFY(window.close());
     QCOMPARE(rig.dialogs.textsOf(DialogCall::Question),
              QStringList {"Want to save setting to file?"});
+}
+
+// The window, and the editors and dialogs it parents, show the picture of the
+// desktop entry's icon, compiled into the program at every size rendered.
+void TestForm7::windowIconIsTheProgramsOwn()
+{
+    const QIcon own = programIcon();
+    QCOMPARE(own.availableSizes().size(), 5);
+    for (const int size : {16, 24, 32, 48, 64}) {
+        const QImage picture = own.pixmap(size).toImage();
+        QVERIFY2(!picture.isNull(), qPrintable(QString::number(size)));
+        QCOMPARE(picture.size(), QSize(size, size));
+    }
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    QVERIFY(!window.windowIcon().isNull());
+    QCOMPARE(window.windowIcon().pixmap(32).toImage(), own.pixmap(32).toImage());
+    QVERIFY(window.windowIcon().pixmap(32).toImage()
+            != window.style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32).toImage());
+    QWidget child(&window, Qt::Dialog);
+    QCOMPARE(child.windowIcon().pixmap(32).toImage(), own.pixmap(32).toImage());
+}
+
+void TestForm7::toolbarPicturesAreTheStylesOwn_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<int>("standard");
+    QTest::newRow("Open File") << "Img1" << int(QStyle::SP_DialogOpenButton);
+    QTest::newRow("Save File") << "Image1" << int(QStyle::SP_DialogSaveButton);
+    QTest::newRow("Print File") << "Image2" << int(QStyle::SP_FileDialogDetailedView);
+    QTest::newRow("Program") << "Image3" << int(QStyle::SP_MediaPlay);
+    QTest::newRow("Test Key") << "Image4" << int(QStyle::SP_ComputerIcon);
+    QTest::newRow("Exit") << "img5" << int(QStyle::SP_DialogCloseButton);
+}
+
+// The pictures are those the style draws where the desktop has no icon theme
+// (as under the offscreen platform the README's pictures are taken with),
+// pixel for pixel, enabled and disabled, though read without the style.
+void TestForm7::toolbarPicturesAreTheStylesOwn()
+{
+    QFETCH(QString, picture);
+    QFETCH(int, standard);
+    QVERIFY(QIcon::themeName().isEmpty());
+    Rig rig(m_shipped->tables);
+    Form7 &window = rig.window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *widget = window.findChild<QLabel *>(picture);
+    QVERIFY(widget);
+    const QIcon style = window.style()->standardIcon(QStyle::StandardPixmap(standard));
+    const int side = qMin(widget->width(), widget->height()) - 1;
+    const QPixmap expected = style.pixmap(QSize(side, side), widget->devicePixelRatioF());
+    QCOMPARE(widget->pixmap().toImage(), expected.toImage());
 }
 
 void TestForm7::keyDelayMenuOpensModalDialog()

@@ -10,6 +10,7 @@
 #include "link/trace.h"
 #include "ui/app/windowlink.h"
 #include "ui/common/centerform.h"
+#include "ui/common/programicon.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/main/form7.h"
@@ -17,6 +18,7 @@
 #include "ui/widgets/userdialogs.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
@@ -157,6 +159,9 @@ int runGuiWith(int argc, char **argv, const GuiOptions &options,
     QApplication::setOrganizationName(QStringLiteral("vextrel"));
     // Ties the window to the desktop entry (its icon and name under Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vextrel.vextrel"));
+    // The program's own icon for every window, message boxes without a
+    // parent included.
+    QApplication::setWindowIcon(programIcon());
     QtUserDialogs dialogs;
     // From here on a signal is a request, never the end of the program in
     // the middle of a command sequence.
@@ -199,6 +204,8 @@ int runGuiWith(int argc, char **argv, const GuiOptions &options,
     CloseOnStopRequest closeOnStop(cancel, link, window);
     CenterForm(&window);
     window.show();
+    if (!options.file.empty())
+        window.readNamedFile(QFile::decodeName(QByteArray::fromStdString(options.file)));
     // A keyboard left detached by a killed run: offered back at once.
     QTimer::singleShot(
         0, &window, [&window, &port, &dialogs] { offerLeftoverRelease(&window, *port, dialogs); });

@@ -6,6 +6,7 @@
 #include "link/keyboardlink.h"
 #include "tester/keystate.h"
 #include "ui/common/classicstyle.h"
+#include "ui/common/programicon.h"
 #include "ui/common/programtitle.h"
 #include "ui/common/textconversion.h"
 #include "ui/common/twips.h"
@@ -29,6 +30,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
@@ -59,23 +61,24 @@ struct PictureLayout
     const char *tooltip;
     const char *labelName;
     const char *labelText;
-    const char *themeIcon;
+    const char *qtImage; // the picture among Qt's own, see Form7::toolbarIcon
+    int qtImageLargest; // the largest of its sizes the style uses
     QStyle::StandardPixmap fallbackIcon;
 };
 
 // The toolbar strip, left to right.
 const PictureLayout Pictures[] = {
     {"Img1", "readf", 795, 480, 360, 345, "Read Setting From File", "Label1", "Open File",
-     "document-open", QStyle::SP_DialogOpenButton},
+     "standardbutton-open", 128, QStyle::SP_DialogOpenButton},
     {"Image1", "writef", 1755, 480, 360, 345, "Write Setting To File", "Label2", "Save File",
-     "document-save", QStyle::SP_DialogSaveButton},
+     "standardbutton-save", 128, QStyle::SP_DialogSaveButton},
     {"Image2", "PrintToFile", 2595, 480, 360, 345, "Print Setting To File", "Label3", "Print File",
-     "document-print", QStyle::SP_FileDialogDetailedView},
-    {"Image3", "ProgramAll", 3435, 480, 360, 345, "Program All", "Label4", "Program",
-     "media-playback-start", QStyle::SP_MediaPlay},
-    {"Image4", "TestKey", 4275, 480, 360, 360, "Test Key", "Label5", "Test Key", "input-keyboard",
+     "viewdetailed", 128, QStyle::SP_FileDialogDetailedView},
+    {"Image3", "ProgramAll", 3435, 480, 360, 345, "Program All", "Label4", "Program", "media-play",
+     128, QStyle::SP_MediaPlay},
+    {"Image4", "TestKey", 4275, 480, 360, 360, "Test Key", "Label5", "Test Key", "computer", 16,
      QStyle::SP_ComputerIcon},
-    {"img5", "exitme", 5040, 480, 480, 360, "Exit", "Label6", "Exit", "application-exit",
+    {"img5", "exitme", 5040, 480, 480, 360, "Exit", "Label6", "Exit", "standardbutton-close", 128,
      QStyle::SP_DialogCloseButton},
 };
 static_assert(std::size(Pictures) == Form7::ToolbarPictureCount);
@@ -117,8 +120,7 @@ Form7::Form7(KeyTables &tables, KeyboardLink &link, UserDialogs &dialogs, QWidge
     setObjectName(QStringLiteral("Form7"));
     useWindowFont(this);
     setWindowTitle(programTitle());
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("input-keyboard"),
-                                   style()->standardIcon(QStyle::SP_ComputerIcon)));
+    setWindowIcon(programIcon());
     // Fixed single border: a close box but no minimise or maximise box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -254,9 +256,26 @@ void Form7::buildMenus()
         m_runControls->addAction(action);
 }
 
-QIcon Form7::toolbarIcon(const char *themeName, QStyle::StandardPixmap fallback) const
+// The pictures are Qt's own, the ones its styles draw on a desktop without an
+// icon theme, read straight from the resources Qt compiles into its widgets
+// library: the same on every desktop, whatever its theme's colours, and
+// without the icon theme's first look-up (several milliseconds of start-up;
+// the style asks the theme first). A Qt without the image falls back on the
+// style.
+QIcon Form7::toolbarIcon(const char *qtImage, int largest, QStyle::StandardPixmap fallback) const
 {
-    return QIcon::fromTheme(QLatin1String(themeName), style()->standardIcon(fallback));
+    static const int Sizes[] = {16, 32, 128};
+    QIcon icon;
+    for (const int size : Sizes) {
+        if (size > largest)
+            break;
+        const QString file = QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
+                                 .arg(QLatin1String(qtImage))
+                                 .arg(size);
+        if (QFile::exists(file))
+            icon.addFile(file, QSize(size, size));
+    }
+    return icon.isNull() ? style()->standardIcon(fallback) : icon;
 }
 
 void Form7::buildToolbar(QWidget *client)
@@ -269,7 +288,8 @@ void Form7::buildToolbar(QWidget *client)
             = findChild<QAction *>(QLatin1String(layout.action), Qt::FindDirectChildrenOnly);
         Q_ASSERT(action);
         auto *picture = new ToolbarPicture(
-            action, toolbarIcon(layout.themeIcon, layout.fallbackIcon), client);
+            action, toolbarIcon(layout.qtImage, layout.qtImageLargest, layout.fallbackIcon),
+            client);
         picture->setObjectName(QLatin1String(layout.name));
         picture->setGeometry(twipsRect(layout.x, layout.y, layout.width, layout.height));
         picture->setToolTip(QLatin1String(layout.tooltip));
@@ -435,6 +455,11 @@ void Form7::buildHistory()
 Form7::FileOutcome Form7::readFile()
 {
     return m_files->readFile();
+}
+
+Form7::FileOutcome Form7::readNamedFile(const QString &name)
+{
+    return m_files->readFileAt(name);
 }
 
 Form7::FileOutcome Form7::writeFile()

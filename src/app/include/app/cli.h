@@ -40,9 +40,17 @@ struct Context
 Context processContext();
 
 // True when args (without the program name) open the main window: none at
-// all, or a first word that is an option other than --help, -h and
-// --version. windowOptions() then reads (and may refuse) them.
+// all, a first word that is an option other than --help, -h and --version,
+// or a first word that is a settings file for the window (windowFile()).
+// windowOptions() then reads (and may refuse) them.
 bool opensMainWindow(const std::vector<std::string> &args);
+
+// True when word, an operand that is not a command, is a settings file the
+// window is to read: a name with a '/' in it (a file manager's "Open with"
+// and the desktop entry's %f give full paths), or that of an existing file.
+// Other words stay unknown commands, so a mistyped command is still said to
+// be one; a file called like a command is given as ./check.
+bool windowFile(const std::string &word);
 
 // "vextrel 1.2" and a line end: what --version prints.
 std::string versionText();
@@ -53,13 +61,15 @@ struct WindowOptions
     std::string port; // as windowPort() gives it
     std::string trace; // empty: none; "-": standard output
     bool ackCheck = true; // false with --no-ack-check
+    std::string file; // the settings file to read at start; empty: none
 };
 
 // Reads the main window's command line: --port NAME and --trace OUT (each
 // also as --name=value), --no-ack-check, and the options Qt itself takes (-platform NAME,
-// -display NAME, -style NAME, -reverse, ...; with one dash or two). Any other
-// word is a usage error: gives nothing and sets error ("unknown option
-// '-v'"). Decided before any Qt object exists.
+// -display NAME, -style NAME, -reverse, ...; with one dash or two), and one
+// settings FILE (see windowFile()). Any other word is a usage error: gives
+// nothing and sets error ("unknown option '-v'"). Decided before any Qt
+// object exists.
 std::optional<WindowOptions> windowOptions(const std::vector<std::string> &args,
                                            const char *portFromEnvironment, std::string &error);
 

@@ -24,6 +24,9 @@ struct GuiOptions
     // Every port event and paced wait of the window's commands, as the
     // command line's --trace writes them; empty: none, "-": standard output.
     std::string trace;
+    // A settings file the window reads once shown, as ReadFile reads one;
+    // empty: none.
+    std::string file;
 };
 
 // Where the port reports a keyboard left taken over by a killed run, asks
@@ -36,7 +39,9 @@ void offerLeftoverRelease(QWidget *parent, PortAccess &port, UserDialogs &dialog
 // way), QApplication, the keyboard backend
 // options.port names (an unknown name is shown in a message box, exit status
 // ExitUsage), the tables from the data folder (loadDataFolderTables),
-// then the main window, centred. Returns the exit status.
+// then the main window, centred, with options.file read into it (one that
+// does not read is said as ReadFile says it; the window keeps the default
+// settings). Returns the exit status.
 //
 // Whatever ends the process during a command (Qt's exit() when the X
 // connection breaks among others), the sequence under way is completed with

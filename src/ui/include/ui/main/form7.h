@@ -84,6 +84,9 @@ public:
     // What the three file commands made of their turn.
     using FileOutcome = FileCommands::Outcome;
     FileOutcome readFile();
+    // ReadFile on the file name names, without the file dialog (the command
+    // line's FILE): Done, or Failed with the user told.
+    FileOutcome readNamedFile(const QString &name);
     FileOutcome writeFile();
     FileOutcome printToFile();
     // The name the shared file dialog starts with next time.
@@ -180,7 +183,7 @@ private:
     void buildGrid(QWidget *client);
     void buildDescription(QWidget *client);
     void buildStatusLine();
-    QIcon toolbarIcon(const char *themeName, QStyle::StandardPixmap fallback) const;
+    QIcon toolbarIcon(const char *qtImage, int largest, QStyle::StandardPixmap fallback) const;
     void highlightToolbarLabel(int index);
     void buildCollaborators();
     void buildHistory();
