@@ -7,6 +7,7 @@
 #include "testsupport/uifixture.h"
 #include "ui/main/form7.h"
 #include "ui/widgets/keybutton.h"
+#include "ui/widgets/keygrid.h"
 #include "ui/widgets/rtbsyntax.h"
 #include "ui/widgets/userdialogs.h"
 
@@ -110,6 +111,16 @@ void TestKeyboardAccess::tabAndArrowsDescribeTheFocusedButton()
     QTest::keyClick(window.Command2(13), Qt::Key_Up);
     QVERIFY(window.Cmd3(6)->hasFocus());
     QCOMPARE(text1(window)->text(), lockText);
+
+    // Program All switching the buttons off moves the focus on from button
+    // to button; none of those moves describes anything.
+    QTest::keyClick(window.Cmd3(6), Qt::Key_Down);
+    QVERIFY(window.Command2(13)->hasFocus());
+    const QString before = text1(window)->text();
+    window.keyGrid().setButtonsEnabled(false);
+    QCOMPARE(text1(window)->text(), before);
+    window.keyGrid().setButtonsEnabled(true);
+    QCOMPARE(text1(window)->text(), before);
     QCOMPARE(rig.dialogs.unexpected(), 0);
 }
 

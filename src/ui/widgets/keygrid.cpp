@@ -219,7 +219,7 @@ bool KeyGrid::eventFilter(QObject *watched, QEvent *event)
         case Qt::ShortcutFocusReason:
         case Qt::OtherFocusReason: {
             const GridPosition position = positionOf(watched);
-            if (position.number != 0)
+            if (position.number != 0 && !m_switching)
                 emit focused(position);
             break;
         }
@@ -305,10 +305,14 @@ QString KeyGrid::shownKeyCaption(int n) const
 
 void KeyGrid::setButtonsEnabled(bool enabled)
 {
+    // Switching off the focused button hands the focus on to the next one
+    // still on, button after button: none of those moves is the user's.
+    m_switching = true;
     for (int n = 1; n <= KeyCount; ++n)
         m_keys[n]->setEnabled(enabled);
     for (int i = 1; i <= LockCount; ++i)
         m_locks[i]->setEnabled(enabled);
+    m_switching = false;
 }
 
 void KeyGrid::lightKeys(const std::vector<int> &lit)

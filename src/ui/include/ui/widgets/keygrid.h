@@ -140,6 +140,7 @@ private:
     QGroupBox *m_lockFrame = nullptr;
     std::array<KeyButton *, 79> m_keys {}; // 1..78
     std::array<KeyButton *, 7> m_locks {}; // 1..6
+    bool m_switching = false; // inside setButtonsEnabled
 };
 
 } // namespace vextrel
