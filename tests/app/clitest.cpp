@@ -80,6 +80,13 @@ std::filesystem::path defaultSettings()
     return std::filesystem::path(VEXTREL_DATA_DIR) / "default.txt";
 }
 
+KeyTables shippedTables()
+{
+    KeyTables tables;
+    EXPECT_TRUE(LoadTables(tables, VEXTREL_DATA_DIR));
+    return tables;
+}
+
 const Lines &defaultRunTrace()
 {
     static const Lines trace = splitLines(readAll(VEXTREL_APP_TEST_DATA "/default-run.trace"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/tables.h"
 #include "testsupport/files.h"
 
 #include <filesystem>
@@ -32,6 +33,8 @@ CliRun runCli(const Lines &args, const char *portVariable = nullptr);
 // The shipped settings file, and the trace of a whole run of it as the
 // emulated keyboard records it (a recording, kept with the tests).
 std::filesystem::path defaultSettings();
+// The shipped table files, loaded (a failure to load fails the test).
+KeyTables shippedTables();
 const Lines &defaultRunTrace();
 
 // The program started as a process without a shell: its standard error goes

@@ -18,13 +18,7 @@ namespace fs = std::filesystem;
 using test::contains;
 using test::Lines;
 using test::runCli;
-
-KeyTables shippedTables()
-{
-    KeyTables tables;
-    EXPECT_TRUE(LoadTables(tables, VEXTREL_DATA_DIR));
-    return tables;
-}
+using test::shippedTables;
 
 TEST(CliProgram, FastRunPrintsTheTraceOfEveryPosition)
 {

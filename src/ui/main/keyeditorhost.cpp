@@ -136,16 +136,25 @@ void KeyEditorHost::runStateChanged()
         m_lockEditor->runStateChanged();
 }
 
-void KeyEditorHost::copySetting(GridPosition selected)
+// Copy and paste work on a key of the grid, never while Program All runs;
+// without a key selected the status line says so.
+bool KeyEditorHost::mayCopyOrPaste(GridPosition selected) const
 {
     if (ProgramAllScope::running(m_tables))
-        return;
+        return false;
     if (!keySelected(selected)) {
         m_window.statusBar()->showMessage(tr("Copy and paste work on the keys of the grid: "
                                              "press a key first."),
                                           StatusMessageMs);
-        return;
+        return false;
     }
+    return true;
+}
+
+void KeyEditorHost::copySetting(GridPosition selected)
+{
+    if (!mayCopyOrPaste(selected))
+        return;
     const std::int16_t keyNo = m_copyBuffer.KeyNo;
     m_copyBuffer = m_tables.KeyTable[static_cast<std::size_t>(selected.number)];
     m_copyBuffer.KeyNo = keyNo;
@@ -154,14 +163,8 @@ void KeyEditorHost::copySetting(GridPosition selected)
 
 void KeyEditorHost::pasteSetting(GridPosition selected)
 {
-    if (ProgramAllScope::running(m_tables))
+    if (!mayCopyOrPaste(selected))
         return;
-    if (!keySelected(selected)) {
-        m_window.statusBar()->showMessage(tr("Copy and paste work on the keys of the grid: "
-                                             "press a key first."),
-                                          StatusMessageMs);
-        return;
-    }
     if (m_copyCaption.isEmpty()) {
         m_dialogs.warning(&m_window, programTitle(), QStringLiteral("No Data To Paste!"));
         return;

@@ -82,6 +82,7 @@ private:
     void hookUp(EditorWindow *editor, GridPosition::Kind kind);
     bool takes(Editor editor, GridPosition selected) const;
     bool keySelected(GridPosition selected) const;
+    bool mayCopyOrPaste(GridPosition selected) const;
 
     KeyTables &m_tables;
     KeyboardLink &m_link;
