@@ -147,7 +147,8 @@ if ! within 10 scene_has "top-level window 'Test Virtual key codes' of tester_ha
 fi
 # Xvfb's keymap is the evdev one (X keycode = Linux key code + 8); keycodes
 # rather than keysym names, since xdotool holds Shift_L to reach Shift_R.
-# X keycode, what the tester shows.
+# X keycode, what the tester shows; each shows something other than the one
+# before it, since the harness prints the label only when it changes.
 keys=(
   "62 Shift(R)" "50 Shift(L)" "105 Ctrl(R)" "37 Ctrl(L)" "108 Alt(R)" "64 Alt(L)"
   "38 61(ASCII)     a"
