@@ -16,6 +16,9 @@ packages=(
   # The window under a private X server that goes away in the middle of a
   # run (ui.display_loss); xdotool kills the window's connection.
   xvfb xdotool
+  # The program on Qt's Wayland platform under a private Weston
+  # (ui.wayland_smoke).
+  weston qt6-wayland
 )
 
 "$here/scripts/install-packages.sh" "${packages[@]}"
