@@ -202,4 +202,20 @@ std::string lockEditorCaption(const KeyTables &tables, int i)
     return caption;
 }
 
+std::string labelShown(const std::string &text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&')
+                ++i;
+            else
+                continue; // a mnemonic marker is not shown
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
 } // namespace vextrel

@@ -17,22 +17,6 @@ constexpr int MaxScansPerTick = ScanLast + 1;
 
 } // namespace
 
-std::string labelShown(const std::string &text)
-{
-    std::string shown;
-    shown.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&') {
-            if (i + 1 < text.size() && text[i + 1] == '&')
-                ++i;
-            else
-                continue;
-        }
-        shown += text[i];
-    }
-    return shown;
-}
-
 KeyDetector::KeyDetector(const KeyTables &tables, KeyStateSource &keys, DetectionView &view)
     : m_tables(tables)
     , m_keys(keys)

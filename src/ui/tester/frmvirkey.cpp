@@ -279,7 +279,7 @@ void frmVirKey::showKeyText(const std::string &shown)
 
 std::string frmVirKey::shownCaption(int position) const
 {
-    return m_grid ? m_grid->shownKeyCaption(position).toLatin1().toStdString() : std::string();
+    return m_grid ? latin1Bytes(m_grid->shownKeyCaption(position)) : std::string();
 }
 
 void frmVirKey::lightKeys(const std::vector<int> &lit)

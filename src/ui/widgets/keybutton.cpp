@@ -1,6 +1,8 @@
 #include "ui/widgets/keybutton.h"
 
+#include "core/captions.h"
 #include "ui/common/classicstyle.h"
+#include "ui/common/textconversion.h"
 
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -50,18 +52,7 @@ void KeyButton::setBackground(const QColor &colour)
 
 QString KeyButton::shownText() const
 {
-    QString shown;
-    const QString caption = text();
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption.at(i) == QLatin1Char('&')) {
-            if (i + 1 < caption.size() && caption.at(i + 1) == QLatin1Char('&'))
-                ++i;
-            else
-                continue; // a mnemonic marker is not shown
-        }
-        shown += caption.at(i);
-    }
-    return shown;
+    return latin1Text(labelShown(latin1Bytes(text())));
 }
 
 qreal KeyButton::normalPointSize() const

@@ -30,4 +30,9 @@ std::string lockEditorCaption(const KeyTables &tables, int i);
 // name first occurs in UnshiftedChars; name itself when it does not occur.
 std::string shiftedName(const KeyTables &tables, const std::string &name);
 
+// A caption as a button label shows it: "&&" is one ampersand, a lone "&"
+// marks a mnemonic and is not shown. The key tester matches what it names
+// against the captions as shown.
+std::string labelShown(const std::string &text);
+
 } // namespace vextrel

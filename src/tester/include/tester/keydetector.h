@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/captions.h" // labelShown
 #include "core/tables.h"
 #include "tester/keynaming.h"
 
@@ -113,9 +114,5 @@ private:
     std::string m_shownLabel; // what the label shows
     std::array<int, 3> m_shownReadings {}; // what the reading boxes show
 };
-
-// A key text as a label shows it: "&&" is one ampersand, a lone "&" marks a
-// mnemonic and is not shown.
-std::string labelShown(const std::string &text);
 
 } // namespace vextrel
