@@ -1,4 +1,5 @@
 #include "ui/editors/editorwindow.h"
+#include "ui/widgets/keygrid.h"
 
 #include "core/programallscope.h"
 #include "ui/common/centerform.h"
@@ -153,7 +154,7 @@ bool EditorWindow::setSetKey(int position)
 
 QString EditorWindow::positionName(int position) const
 {
-    return tr("Key %1").arg(position);
+    return vextrel::positionName({GridPosition::Kind::Key, position});
 }
 
 QString EditorWindow::positionText() const

@@ -72,7 +72,7 @@ Status KeyBoardLock::program(int position)
 
 QString KeyBoardLock::positionName(int position) const
 {
-    return tr("Key lock %1").arg(position);
+    return vextrel::positionName({GridPosition::Kind::Lock, position});
 }
 
 QString KeyBoardLock::latchText(Modifier m) const

@@ -125,7 +125,8 @@ KeyBoardString::KeyBoardString(KeyTables &tables, KeyboardLink &link, UserDialog
     m_codeCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_codeCount->setFont(classicFont(9.75, true));
     m_codeCount->setGeometry(twipsRect(6735, ButtonsTop, 2040, 615));
-    m_codeCount->setToolTip(tr("Codes in the string, of the 16 a string key holds"));
+    m_codeCount->setToolTip(
+        tr("Codes in the string, of the %1 a string key holds").arg(StringSlots));
 
     QToolButton *plus = commandButton("Command300", QStringLiteral("+"), QString(),
                                       QStyle::SP_FileDialogNewFolder, 600, ButtonsTop, frame1());
@@ -216,7 +217,7 @@ void KeyBoardString::opening()
     setPending({}, std::nullopt, {});
     m_text1->clear();
     m_rtb1->setText(QString());
-    m_codeCount->setText(QStringLiteral("0/%1").arg(StringSlots));
+    showCodeCount();
     if (positionInRange(SetKey())) {
         auto &codes = entry().Codes;
         for (int s = 1; s <= StringSlots; ++s) {
@@ -307,6 +308,11 @@ void KeyBoardString::convertAndShow()
     const QString shown = latin1Text(m_tokenText);
     m_text1->setPlainText(shown);
     m_rtb1->setText(shown);
+    showCodeCount();
+}
+
+void KeyBoardString::showCodeCount()
+{
     m_codeCount->setText(QStringLiteral("%1/%2").arg(m_nextSlot - 1).arg(StringSlots));
 }
 

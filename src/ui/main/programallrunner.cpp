@@ -122,8 +122,9 @@ bool ProgramAllRunner::run()
             // Named as the editors name the positions; short, so that a
             // note beside it keeps its room.
             const int step = point.done + 1;
-            const QString sending = step <= KeyCount ? tr("Key %1").arg(step)
-                                                     : tr("Key lock %1").arg(step - KeyCount);
+            const QString sending = positionName(
+                step <= KeyCount ? GridPosition {GridPosition::Kind::Key, step}
+                                 : GridPosition {GridPosition::Kind::Lock, step - KeyCount});
             m_progressItem->setText(
                 tr("%1, %2").arg(sending, latin1Text(timeLeftText(point.secondsLeft))));
             m_progressItem->show();

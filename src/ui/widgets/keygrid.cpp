@@ -43,6 +43,12 @@ public:
 
 } // namespace
 
+QString positionName(GridPosition position)
+{
+    return position.isLock() ? KeyGrid::tr("Key lock %1").arg(position.number)
+                             : KeyGrid::tr("Key %1").arg(position.number);
+}
+
 KeyGrid::KeyGrid(const KeyTables &tables, QWidget *host)
     : QObject(host)
     , m_tables(tables)
@@ -259,10 +265,11 @@ KeyButton *KeyGrid::button(GridPosition position) const
 
 void KeyGrid::refreshAll()
 {
-    for (int n = 1; n <= KeyCount; ++n) {
+    for (int n = 1; n <= KeyCount; ++n)
         m_keys[n]->setToolTip(QString::number(n));
-        m_keys[n]->setText(buttonCaptionText(keyButtonCaption(m_tables, n)));
-    }
+    redrawKeyCaptions();
+    // Not the key lock editor's captions: a file read captions the key lock
+    // as the grid is first drawn.
     for (int i = 1; i <= LockCount; ++i)
         m_locks[i]->setText(buttonCaptionText(lockButtonCaption(m_tables, i)));
     // One reduced size for all the grid's captions that need one, and one

@@ -96,6 +96,7 @@ private:
     void setPending(const std::string &token, std::optional<int> code, std::string appended);
     void appendStep();
     void convertAndShow();
+    void showCodeCount(); // "n/16" beside rtb1
     void takeBack();
     void restoreSavedCodes();
 

@@ -27,6 +27,10 @@ struct GridPosition
     friend bool operator==(const GridPosition &, const GridPosition &) = default;
 };
 
+// "Key 40" or "Key lock 3": how the editors and the status line name a
+// position.
+QString positionName(GridPosition position);
+
 // The keyboard as the windows show it: the 78 key buttons (Command2_1 ..
 // Command2_78) in the frame Frame1 and the 6 key-lock buttons (Cmd3_1 ..
 // Cmd3_6) in the frame Frame2, titled "KEY LOCK". It captions them from the
