@@ -353,7 +353,7 @@ void TestForm7::namedFileReadsAsReadFile()
     viaDialog.dialogs.fileNames = {path};
     const auto dialogOutcome = viaDialog.window().readFile();
     Rig named(m_shipped->tables);
-    const auto namedOutcome = named.window().readNamedFile(path);
+    const auto namedOutcome = named.window().readFileAt(path);
 
     QCOMPARE(namedOutcome, reads ? Form7::FileOutcome::Done : Form7::FileOutcome::Failed);
     QCOMPARE(namedOutcome, dialogOutcome);

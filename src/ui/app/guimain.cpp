@@ -205,7 +205,7 @@ int runGuiWith(int argc, char **argv, const GuiOptions &options,
     CenterForm(&window);
     window.show();
     if (!options.file.empty())
-        window.readNamedFile(QFile::decodeName(QByteArray::fromStdString(options.file)));
+        window.readFileAt(QFile::decodeName(QByteArray::fromStdString(options.file)));
     // A keyboard left detached by a killed run: offered back at once.
     QTimer::singleShot(
         0, &window, [&window, &port, &dialogs] { offerLeftoverRelease(&window, *port, dialogs); });

@@ -274,6 +274,7 @@ void EditorWindow::finish(bool programNow)
                 return;
             m_sending = false;
             updateControls();
+            emit definitionSent(position);
             if (!status)
                 m_dialogs.error(
                     this, programTitle(),

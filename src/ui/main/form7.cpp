@@ -457,11 +457,6 @@ Form7::FileOutcome Form7::readFile()
     return m_files->readFile();
 }
 
-Form7::FileOutcome Form7::readNamedFile(const QString &name)
-{
-    return m_files->readFileAt(name);
-}
-
 Form7::FileOutcome Form7::writeFile()
 {
     return m_files->writeFile();
@@ -652,9 +647,7 @@ void Form7::copySetting()
 
 void Form7::pasteSetting()
 {
-    m_pasting = true;
     m_editors->pasteSetting(selected());
-    m_pasting = false;
 }
 
 KeyBoardSingle *Form7::singleKeyEditor() const
@@ -726,13 +719,13 @@ void Form7::pressedWith(GridPosition position, Qt::MouseButton button, const QPo
     m_dialogs.popupMenu(popup, globalPos);
 }
 
-void Form7::definitionStored(GridPosition position)
+void Form7::definitionStored(GridPosition position, bool pasted)
 {
     m_files->setSettingsSaved(false);
     keyTableChanged();
-    const QString text = m_pasting ? tr("Paste onto key %1")
-        : position.isLock()        ? tr("Define key lock %1")
-                                   : tr("Define key %1");
+    const QString text = pasted ? tr("Paste onto key %1")
+        : position.isLock()     ? tr("Define key lock %1")
+                                : tr("Define key %1");
     m_history->record(text.arg(position.number), position);
 }
 

@@ -53,7 +53,7 @@ void KeyEditorHost::hookUp(EditorWindow *editor, GridPosition::Kind kind)
     connect(editor, &EditorWindow::definitionStored, this, [this, kind](int position) {
         m_stored = {kind, position};
         m_storedSent = false;
-        emit definitionStored({kind, position});
+        emit definitionStored({kind, position}, false);
     });
     connect(editor, &EditorWindow::closed, this, [this, editor, kind](bool stored) {
         editor->redrawGrid(m_grid);
@@ -65,20 +65,7 @@ void KeyEditorHost::hookUp(EditorWindow *editor, GridPosition::Kind kind)
         m_storedSent = false;
         emit editorOpenChanged(editorOpen());
     });
-    // Set switches the editor's keys off while it sends what it stored.
-    editor->keyboard()->installEventFilter(this);
-}
-
-bool KeyEditorHost::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::EnabledChange) {
-        for (EditorWindow *editor :
-             std::initializer_list<EditorWindow *> {m_singleEditor, m_stringEditor, m_lockEditor}) {
-            if (editor && watched == editor->keyboard() && editor->sending())
-                m_storedSent = true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
+    connect(editor, &EditorWindow::definitionSent, this, [this] { m_storedSent = true; });
 }
 
 bool KeyEditorHost::editorOpen() const
@@ -175,7 +162,7 @@ void KeyEditorHost::pasteSetting(GridPosition selected)
     def = m_copyBuffer;
     def.KeyNo = keyNo;
     m_grid.setKeyCaption(selected.number, m_copyCaption);
-    emit definitionStored(selected);
+    emit definitionStored(selected, true);
 }
 
 } // namespace vextrel

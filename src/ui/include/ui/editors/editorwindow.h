@@ -127,6 +127,9 @@ public slots:
 signals:
     // A definition was written into the tables for position (OK or Set).
     void definitionStored(int position);
+    // Set has sent the definition it stored to the keyboard (whole, or
+    // until the command failed).
+    void definitionSent(int position);
     // The editor closed (OK, Set, Cancel, Escape, the close box or cancel())
     // and the tables hold what stays; stored says whether OK or Set stored a
     // definition during this opening.

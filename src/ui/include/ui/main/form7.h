@@ -84,16 +84,14 @@ public:
     // What the three file commands made of their turn.
     using FileOutcome = FileCommands::Outcome;
     FileOutcome readFile();
-    // ReadFile on the file name names, without the file dialog (the command
-    // line's FILE): Done, or Failed with the user told.
-    FileOutcome readNamedFile(const QString &name);
     FileOutcome writeFile();
     FileOutcome printToFile();
     // The name the shared file dialog starts with next time.
     QString lastFileName() const { return m_files->lastFileName(); }
 
-    // Reads the settings file at path as ReadFile does (a recent file, a
-    // file dropped onto the window). A recent file that no longer exists is
+    // Reads the settings file at path as ReadFile does, without the file
+    // dialog (the command line's FILE, a recent file, a file dropped onto the
+    // window): Done, or Failed with the user told. A recent file that no longer exists is
     // taken off the list, with a message. Nothing while the keyboard is
     // being programmed.
     FileOutcome readFileAt(const QString &path);
@@ -194,7 +192,7 @@ private:
     void pressedWith(GridPosition position, Qt::MouseButton button, const QPoint &globalPos,
                      bool fromKeyboard);
     GridPosition selected() const;
-    void definitionStored(GridPosition position);
+    void definitionStored(GridPosition position, bool pasted);
     void keyTableChanged();
     // The undo history.
     void fileRead(const QString &path);
@@ -260,7 +258,6 @@ private:
     QPointer<frmVirKey> m_tester;
     bool m_testKeyWaiting = false;
     bool m_closed = false;
-    bool m_pasting = false;
 
     int m_currentKey = 0;
     bool m_currentIsLock = false;

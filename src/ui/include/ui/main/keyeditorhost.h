@@ -61,8 +61,8 @@ public slots:
 
 signals:
     // A definition was stored into the tables at position: an editor's OK
-    // or Set, or a paste.
-    void definitionStored(GridPosition position);
+    // or Set, or (pasted) a paste.
+    void definitionStored(GridPosition position, bool pasted);
     // A key editor closed and the grid's key captions were redrawn.
     void keyCaptionsRedrawn();
     // Any editor closed and the grid redrew what it may have changed.
@@ -72,9 +72,6 @@ signals:
     void definitionSent(GridPosition position);
     // An editor opened or closed (editorOpen()).
     void editorOpenChanged(bool open);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     EditorWindow *editorFor(Editor editor);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/keydef.h"
+#include "core/tables.h"
 #include "ui/widgets/keygrid.h"
 
 #include <QObject>
@@ -32,10 +33,10 @@ public:
     // What the tables and the grid hold at one point.
     struct State
     {
-        std::array<KeyDef, 81> keys {};
-        std::array<KeyDef, 7> locks {};
-        std::array<QString, 79> keyCaptions {}; // 1..78
-        std::array<QString, 7> lockCaptions {}; // 1..6
+        decltype(KeyTables::KeyTable) keys {};
+        decltype(KeyTables::LockTable) locks {};
+        std::array<QString, KeyCount + 1> keyCaptions {}; // 1..78
+        std::array<QString, LockCount + 1> lockCaptions {}; // 1..6
         friend bool operator==(const State &, const State &) = default;
     };
 
