@@ -7,7 +7,6 @@
 #include "core/tokentext.h"
 #include "link/commandbytes.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace vextrel::cli {
@@ -73,16 +72,16 @@ int runDiff(const std::vector<std::string> &args, const Context &context)
 
     std::string lines;
     int textOnly = 0; // positions whose definitions differ, but not their bytes
-    const std::vector<int> differing = differingRunSteps(before, after);
+    bool anyDiffers = false;
     for (int step = 1; step <= RunPositions; ++step) {
-        const bool differs = std::find(differing.begin(), differing.end(), step) != differing.end();
-        if (!differs) {
+        if (!runStepDiffers(before, after, step)) {
             KeyDef a = definition(before, step);
             KeyDef b = definition(after, step);
             a.KeyNo = b.KeyNo = 0;
             textOnly += a == b ? 0 : 1;
             continue;
         }
+        anyDiffers = true;
         std::string from = definitionText(before, step);
         std::string to = definitionText(after, step);
         std::string line = stepName(step) + ": " + from + " -> " + to;
@@ -99,7 +98,7 @@ int runDiff(const std::vector<std::string> &args, const Context &context)
                      "vextrel: %d more position%s differ%s only in what the keyboard does not "
                      "hold (free text, or entries its kind of definition does not send)\n",
                      textOnly, textOnly == 1 ? "" : "s", textOnly == 1 ? "s" : "");
-    return differing.empty() ? ExitSame : ExitDiffer;
+    return anyDiffers ? ExitDiffer : ExitSame;
 }
 
 } // namespace vextrel::cli

@@ -52,6 +52,9 @@ std::string singleKeyMessage(const KeyTables &tables, int key, int codeIndex, in
 // 1..78 are the keys, 79..84 the key-lock positions 1..6.
 std::vector<std::uint8_t> runStepBytes(const KeyTables &tables, int step);
 
+// Whether run step sends different bytes for before than for after.
+bool runStepDiffers(const KeyTables &before, const KeyTables &after, int step);
+
 // The run steps (1..84, in run order) whose bytes differ between two sets
 // of definitions over the same tables: what a keyboard that holds before
 // lacks of after. Only the bytes count, not the free text or the slots a
