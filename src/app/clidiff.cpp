@@ -40,14 +40,6 @@ std::string definitionText(const KeyTables &tables, int step)
     return "string \"" + tokens + "\"";
 }
 
-std::string bytesText(const std::vector<std::uint8_t> &bytes)
-{
-    std::string text;
-    for (const std::uint8_t byte : bytes)
-        text += (text.empty() ? "" : " ") + upperHex(byte);
-    return text;
-}
-
 // The definition of a position in either file, by step.
 const KeyDef &definition(const KeyTables &tables, int step)
 {
@@ -87,8 +79,8 @@ int runDiff(const std::vector<std::string> &args, const Context &context)
         std::string line = stepName(step) + ": " + from + " -> " + to;
         // Two names can stand for different bytes ("Pause" is two codes).
         if (from == to)
-            line += " (" + bytesText(runStepBytes(before, step)) + " -> "
-                + bytesText(runStepBytes(after, step)) + ")";
+            line += " (" + upperHexList(runStepBytes(before, step)) + " -> "
+                + upperHexList(runStepBytes(after, step)) + ")";
         lines += printableBytes(line) + "\n";
     }
     if (!writeStandardOutput(lines, "the differences", context))
