@@ -13,12 +13,6 @@ namespace vextrel::cli {
 
 namespace {
 
-std::string stepName(int step)
-{
-    return step <= KeyCount ? "key " + std::to_string(step)
-                            : "key-lock position " + std::to_string(step - KeyCount);
-}
-
 // A position's definition as the main window's description line shows it:
 // a single key or key-lock position as "[name](attribute name)", a string
 // as "string" and the token text of the codes it sends, in quotes.
@@ -76,7 +70,7 @@ int runDiff(const std::vector<std::string> &args, const Context &context)
         anyDiffers = true;
         std::string from = definitionText(before, step);
         std::string to = definitionText(after, step);
-        std::string line = stepName(step) + ": " + from + " -> " + to;
+        std::string line = runStepName(step) + ": " + from + " -> " + to;
         // Two names can stand for different bytes ("Pause" is two codes).
         if (from == to)
             line += " (" + upperHexList(runStepBytes(before, step)) + " -> "

@@ -163,6 +163,12 @@ std::vector<int> runStepsToSend(const KeyTables &before, const KeyTables &after)
     return steps;
 }
 
+std::string runStepName(int step)
+{
+    return step <= KeyCount ? "key " + std::to_string(step)
+                            : "key-lock position " + std::to_string(step - KeyCount);
+}
+
 std::string runStepsText(std::span<const int> steps)
 {
     std::vector<int> keys;

@@ -68,6 +68,10 @@ std::vector<int> differingRunSteps(const KeyTables &before, const KeyTables &aft
 // two keys share a byte).
 std::vector<int> runStepsToSend(const KeyTables &before, const KeyTables &after);
 
+// A run step in words: "key 12" for steps 1..78, "key-lock position 3"
+// for 79..84.
+std::string runStepName(int step);
+
 // Run steps (in run order) in words, consecutive ones as ranges: "key 5",
 // "keys 1 to 12", "keys 3 and 40", "keys 3, 7 and 40 to 42",
 // "keys 40 to 78 and key-lock positions 1 to 6", "key-lock position 6".
