@@ -7,18 +7,11 @@
 #include "core/tokentext.h"
 #include "link/commandbytes.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace vextrel::cli {
 
 namespace {
-
-std::string stepName(int step)
-{
-    return step <= KeyCount ? "key " + std::to_string(step)
-                            : "key-lock position " + std::to_string(step - KeyCount);
-}
 
 // A position's definition as the main window's description line shows it:
 // a single key or key-lock position as "[name](attribute name)", a string
@@ -39,14 +32,6 @@ std::string definitionText(const KeyTables &tables, int step)
     while (!tokens.empty() && tokens.back() == ' ')
         tokens.pop_back();
     return "string \"" + tokens + "\"";
-}
-
-std::string bytesText(const std::vector<std::uint8_t> &bytes)
-{
-    std::string text;
-    for (const std::uint8_t byte : bytes)
-        text += (text.empty() ? "" : " ") + upperHex(byte);
-    return text;
 }
 
 // The definition of a position in either file, by step.
@@ -73,23 +58,23 @@ int runDiff(const std::vector<std::string> &args, const Context &context)
 
     std::string lines;
     int textOnly = 0; // positions whose definitions differ, but not their bytes
-    const std::vector<int> differing = differingRunSteps(before, after);
+    bool anyDiffers = false;
     for (int step = 1; step <= RunPositions; ++step) {
-        const bool differs = std::find(differing.begin(), differing.end(), step) != differing.end();
-        if (!differs) {
+        if (!runStepDiffers(before, after, step)) {
             KeyDef a = definition(before, step);
             KeyDef b = definition(after, step);
             a.KeyNo = b.KeyNo = 0;
             textOnly += a == b ? 0 : 1;
             continue;
         }
+        anyDiffers = true;
         std::string from = definitionText(before, step);
         std::string to = definitionText(after, step);
-        std::string line = stepName(step) + ": " + from + " -> " + to;
+        std::string line = runStepName(step) + ": " + from + " -> " + to;
         // Two names can stand for different bytes ("Pause" is two codes).
         if (from == to)
-            line += " (" + bytesText(runStepBytes(before, step)) + " -> "
-                + bytesText(runStepBytes(after, step)) + ")";
+            line += " (" + upperHexList(runStepBytes(before, step)) + " -> "
+                + upperHexList(runStepBytes(after, step)) + ")";
         lines += printableBytes(line) + "\n";
     }
     if (!writeStandardOutput(lines, "the differences", context))
@@ -99,7 +84,7 @@ int runDiff(const std::vector<std::string> &args, const Context &context)
                      "vextrel: %d more position%s differ%s only in what the keyboard does not "
                      "hold (free text, or entries its kind of definition does not send)\n",
                      textOnly, textOnly == 1 ? "" : "s", textOnly == 1 ? "s" : "");
-    return differing.empty() ? ExitSame : ExitDiffer;
+    return anyDiffers ? ExitDiffer : ExitSame;
 }
 
 } // namespace vextrel::cli

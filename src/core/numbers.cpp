@@ -40,6 +40,17 @@ std::string upperHex(unsigned value)
     return digits;
 }
 
+std::string upperHexList(std::span<const std::uint8_t> bytes)
+{
+    std::string text;
+    for (const std::uint8_t byte : bytes) {
+        if (!text.empty())
+            text += ' ';
+        text += upperHex(byte);
+    }
+    return text;
+}
+
 std::string_view trimBlanks(std::string_view text)
 {
     while (!text.empty() && isBlank(text.front()))

@@ -1,6 +1,5 @@
 #include "link/commandbytes.h"
 
-#include <algorithm>
 #include <numeric>
 
 namespace vextrel {
@@ -133,11 +132,16 @@ std::vector<std::uint8_t> runStepBytes(const KeyTables &tables, int step)
     return {};
 }
 
+bool runStepDiffers(const KeyTables &before, const KeyTables &after, int step)
+{
+    return runStepBytes(before, step) != runStepBytes(after, step);
+}
+
 std::vector<int> differingRunSteps(const KeyTables &before, const KeyTables &after)
 {
     std::vector<int> steps;
     for (int step = 1; step <= RunPositions; ++step) {
-        if (runStepBytes(before, step) != runStepBytes(after, step))
+        if (runStepDiffers(before, after, step))
             steps.push_back(step);
     }
     return steps;
@@ -145,20 +149,24 @@ std::vector<int> differingRunSteps(const KeyTables &before, const KeyTables &aft
 
 std::vector<int> runStepsToSend(const KeyTables &before, const KeyTables &after)
 {
-    const std::vector<int> differing = differingRunSteps(before, after);
     std::vector<int> steps;
     std::array<bool, 256> written {}; // matrix bytes of the keys sent so far
     for (int step = 1; step <= RunPositions; ++step) {
         const bool isKey = step <= KeyCount;
         const std::uint8_t matrix = isKey ? matrixByte(after, step) : 0;
-        const bool differs = std::find(differing.begin(), differing.end(), step) != differing.end();
-        if (!differs && !(isKey && written[matrix]))
+        if (!runStepDiffers(before, after, step) && !(isKey && written[matrix]))
             continue;
         steps.push_back(step);
         if (isKey)
             written[matrix] = true;
     }
     return steps;
+}
+
+std::string runStepName(int step)
+{
+    return step <= KeyCount ? "key " + std::to_string(step)
+                            : "key-lock position " + std::to_string(step - KeyCount);
 }
 
 std::string runStepsText(std::span<const int> steps)

@@ -10,21 +10,6 @@
 
 namespace vextrel {
 
-namespace {
-
-std::string byteList(const std::vector<std::uint8_t> &bytes)
-{
-    std::string text;
-    for (const auto byte : bytes) {
-        if (!text.empty())
-            text += ' ';
-        text += upperHex(byte);
-    }
-    return text;
-}
-
-} // namespace
-
 EmulatedKeyboard::EmulatedKeyboard() = default;
 
 bool EmulatedKeyboard::InitializeWinIo()
@@ -191,7 +176,7 @@ void EmulatedKeyboard::receive(std::uint8_t byte)
             return;
         m_phase = Phase::Idle;
         if (!m_address) {
-            note("key entry " + byteList(m_pending) + " without an address, discarded");
+            note("key entry " + upperHexList(m_pending) + " without an address, discarded");
             return;
         }
         m_entries[*m_address] = {m_pending[0], m_pending[1]};
@@ -201,7 +186,7 @@ void EmulatedKeyboard::receive(std::uint8_t byte)
         if (byte == ListEnd) {
             m_phase = Phase::Idle;
             if (!m_address) {
-                note("code list " + byteList(m_pending) + " without an address, discarded");
+                note("code list " + upperHexList(m_pending) + " without an address, discarded");
                 return;
             }
             m_strings[*m_address] = m_pending;
@@ -268,7 +253,7 @@ std::string EmulatedKeyboard::describeContents() const
         text += "matrix " + upperHex(matrix) + ": ";
         if (key.isString)
             text += "string " + upperHex(key.attr) + ": "
-                + (key.codes.empty() ? std::string("(no codes)") : byteList(key.codes));
+                + (key.codes.empty() ? std::string("(no codes)") : upperHexList(key.codes));
         else
             text += "code " + upperHex(key.code) + " attribute " + upperHex(key.attr);
         text += "\n";

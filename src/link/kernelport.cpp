@@ -229,6 +229,7 @@ std::optional<KernelPort::Port> KernelPort::findPort()
 // another run holds it, naming that process.
 bool KernelPort::openControl(const Port &port)
 {
+    m_lockHeldElsewhere = false;
     const std::string control = port.path + "/drvctl";
     const int fd = open(control.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -242,7 +243,8 @@ bool KernelPort::openControl(const Port &port)
         const int error = errno;
         const std::string holder = holderOf(fd);
         close(fd);
-        if (error == EWOULDBLOCK)
+        m_lockHeldElsewhere = error == EWOULDBLOCK;
+        if (m_lockHeldElsewhere)
             return fail("the PS/2 keyboard port is in use by " + holder
                         + ", which is programming the keyboard; try again when it has finished");
         return fail("cannot lock the PS/2 keyboard port's " + control + ": " + errnoText(error));
@@ -585,7 +587,7 @@ std::string KernelPort::leftover()
     // A run under way holds the lock: that is no leftover. A user who may
     // not take the port over still learns that it is left.
     if (!openControl(*port)) {
-        if (m_error.find(" is in use by ") != std::string::npos)
+        if (m_lockHeldElsewhere)
             return {};
         return left + " Giving it back needs the group 'vextrel' (or 'sudo vextrel release').";
     }

@@ -27,13 +27,6 @@ std::string number(std::size_t value)
     return std::to_string(value);
 }
 
-// "key 12" for run steps 1..78, "key-lock position 3" for 79..84.
-std::string positionName(int step)
-{
-    return step <= KeyCount ? "key " + number(step)
-                            : "key-lock position " + number(step - KeyCount);
-}
-
 // "keys 1 to 12 were" / "key 1 was".
 std::string positionsWere(std::span<const int> steps)
 {
@@ -720,7 +713,7 @@ Status KeyboardLink::runPositions(KeyTables &tables, std::span<const int> steps,
     auto stopped = [&](std::size_t done) {
         if (done == 0)
             return cancelled;
-        return linkFailure("the run stopped after " + positionName(steps[done - 1]) + ": "
+        return linkFailure("the run stopped after " + runStepName(steps[done - 1]) + ": "
                            + positionsWere(steps.first(done)) + " programmed; "
                            + positionsWere(steps.subspan(done)) + " not. " + finish);
     };
@@ -749,33 +742,32 @@ Status KeyboardLink::runPositions(KeyTables &tables, std::span<const int> steps,
         case FrameOutcome::Refused:
             if (done == 0)
                 return linkFailure("nothing was sent to the keyboard: " + outcome.detail);
-            return linkFailure(positionName(step) + ": not sent, port access failed: "
+            return linkFailure(runStepName(step) + ": not sent, port access failed: "
                                + outcome.detail + ". " + capitalised(positionsWere(sent))
                                + " programmed; " + positionsWere(steps.subspan(index)) + " not.");
         case FrameOutcome::CutShort:
             return linkFailure(
-                "the run stopped at once inside " + positionName(step) + ", after "
+                "the run stopped at once inside " + runStepName(step) + ", after "
                 + number(outcome.bytesSent) + " of its " + number(bytes.size())
                 + " bytes: " + (done > 0 ? positionsWere(sent) + " programmed; " : std::string())
-                + positionName(step) + " was cut short" + (notSent.empty() ? "" : " and ") + notSent
+                + runStepName(step) + " was cut short" + (notSent.empty() ? "" : " and ") + notSent
                 + ". " + cutShortAdvice(bytes, outcome.bytesSent, HalfSentRunAdvice));
         case FrameOutcome::WriteFailed:
         case FrameOutcome::KeyboardReset:
         case FrameOutcome::Unacknowledged:
             return linkFailure(
-                positionName(step) + ": " + frameTrouble(outcome, bytes.size()) + ". "
-                + (done > 0
-                       ? capitalised(positionsWere(sent)) + " programmed; " + positionName(step)
-                       : capitalised(positionName(step)))
+                runStepName(step) + ": " + frameTrouble(outcome, bytes.size()) + ". "
+                + (done > 0 ? capitalised(positionsWere(sent)) + " programmed; " + runStepName(step)
+                            : capitalised(runStepName(step)))
                 + (outcome.kind == FrameOutcome::Unacknowledged ? " went out unconfirmed"
                                                                 : " was cut short")
                 + (notSent.empty() ? "" : "; ") + notSent + ". Program every position again.");
         case FrameOutcome::Misread:
-            return linkFailure(positionName(step) + ": the keyboard would misread its bytes ("
+            return linkFailure(runStepName(step) + ": the keyboard would misread its bytes ("
                                + outcome.detail + "). "
                                + (done > 0 ? capitalised(positionsWere(sent)) + " programmed, "
-                                          + positionName(step) + " misread"
-                                           : capitalised(positionName(step)) + " was misread")
+                                          + runStepName(step) + " misread"
+                                           : capitalised(runStepName(step)) + " was misread")
                                + (notSent.empty() ? "" : "; ") + notSent + ".");
         }
 

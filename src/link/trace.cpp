@@ -166,10 +166,4 @@ std::string FileTraceSink::errorText() const
     return "write error";
 }
 
-void StreamTraceSink::event(const std::string &line)
-{
-    if (std::fputs(line.c_str(), m_out) < 0 || std::fputc('\n', m_out) == EOF)
-        m_failed = true;
-}
-
 } // namespace vextrel

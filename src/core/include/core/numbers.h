@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ std::string_view trimBlanks(std::string_view text);
 // Upper-case hexadecimal digits, at least two: 0x0A is "0A", 0xF4 "F4",
 // 0x100 "100". What the messages, reports and the key tester show bytes as.
 std::string upperHex(unsigned value);
+
+// Bytes as upper-case hexadecimal, one blank between them: "0A F4", empty
+// for no bytes.
+std::string upperHexList(std::span<const std::uint8_t> bytes);
 
 // The value of a hexadecimal digit in either case, -1 for any other character.
 int hexDigitValue(char c);

@@ -52,6 +52,9 @@ std::string singleKeyMessage(const KeyTables &tables, int key, int codeIndex, in
 // 1..78 are the keys, 79..84 the key-lock positions 1..6.
 std::vector<std::uint8_t> runStepBytes(const KeyTables &tables, int step);
 
+// Whether run step sends different bytes for before than for after.
+bool runStepDiffers(const KeyTables &before, const KeyTables &after, int step);
+
 // The run steps (1..84, in run order) whose bytes differ between two sets
 // of definitions over the same tables: what a keyboard that holds before
 // lacks of after. Only the bytes count, not the free text or the slots a
@@ -64,6 +67,10 @@ std::vector<int> differingRunSteps(const KeyTables &before, const KeyTables &aft
 // later key's entry is the one that stays; with the shipped matrix table no
 // two keys share a byte).
 std::vector<int> runStepsToSend(const KeyTables &before, const KeyTables &after);
+
+// A run step in words: "key 12" for steps 1..78, "key-lock position 3"
+// for 79..84.
+std::string runStepName(int step);
 
 // Run steps (in run order) in words, consecutive ones as ranges: "key 5",
 // "keys 1 to 12", "keys 3 and 40", "keys 3, 7 and 40 to 42",

@@ -87,6 +87,7 @@ private:
     std::string m_error;
     std::string m_portPath; // the port's folder in sysfs while a run holds it
     int m_control = -1; // the port's drvctl, locked for the run
+    bool m_lockHeldElsewhere = false; // the last openControl found another run's lock
     int m_raw = -1; // the raw device
     pid_t m_guardian = -1;
     int m_guardianPipe = -1; // closing it lets the guardian end

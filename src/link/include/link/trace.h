@@ -27,23 +27,6 @@ public:
     std::vector<std::string> lines;
 };
 
-// Writes each line, LF-terminated, to an open stream as it happens, so a run
-// that fails half way still leaves the lines up to the failure.
-class StreamTraceSink : public TraceSink
-{
-public:
-    explicit StreamTraceSink(std::FILE *out)
-        : m_out(out)
-    {
-    }
-    void event(const std::string &line) override;
-    bool failed() const { return m_failed; } // a write did not succeed
-
-private:
-    std::FILE *m_out;
-    bool m_failed = false;
-};
-
 class Cancellation;
 
 // The trace of a command or of the window written to a file, a named pipe, a
