@@ -1,5 +1,7 @@
 #include "windowbench.h"
 
+#include "testsupport/shippedtables.h"
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -17,10 +19,13 @@ WindowBench::~WindowBench() = default;
 
 bool WindowBench::loadTables()
 {
-    const Status loaded = LoadTables(tables, VEXTREL_DATA_DIR);
-    if (!loaded)
-        std::fprintf(stderr, "%s\n", loaded.describe().c_str());
-    return static_cast<bool>(loaded);
+    const auto loaded = test::loadShippedTables();
+    if (!loaded->status) {
+        std::fprintf(stderr, "%s\n", loaded->status.describe().c_str());
+        return false;
+    }
+    tables = loaded->tables;
+    return true;
 }
 
 Form7 &WindowBench::makeWindow()

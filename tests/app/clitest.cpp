@@ -2,6 +2,7 @@
 
 #include "app/cli.h"
 #include "link/cancellation.h"
+#include "testsupport/shippedtables.h"
 
 #include <gtest/gtest.h>
 
@@ -82,9 +83,9 @@ std::filesystem::path defaultSettings()
 
 KeyTables shippedTables()
 {
-    KeyTables tables;
-    EXPECT_TRUE(LoadTables(tables, VEXTREL_DATA_DIR));
-    return tables;
+    const auto loaded = loadShippedTables();
+    EXPECT_TRUE(loaded->status) << loaded->status.describe();
+    return loaded->tables;
 }
 
 const Lines &defaultRunTrace()

@@ -23,6 +23,20 @@ KeyTables exampleTables()
     return tables;
 }
 
+KeyTables uniformRunTables()
+{
+    KeyTables tables = exampleTables();
+    for (int key = 1; key <= KeyCount; ++key) {
+        char matrix[4];
+        std::snprintf(matrix, sizeof matrix, "%02X", 0x10 + key);
+        tables.MatrixTable[static_cast<std::size_t>(key)] = matrix;
+        tables.KeyTable[static_cast<std::size_t>(key)].CodeIndex = 43;
+    }
+    for (int lock = 1; lock <= LockCount; ++lock)
+        tables.LockTable[static_cast<std::size_t>(lock)].CodeIndex = 106;
+    return tables;
+}
+
 LinkHarness::LinkHarness()
 {
     link.setTrace(&trace);

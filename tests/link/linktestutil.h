@@ -17,6 +17,11 @@ namespace vextrel::test {
 // is "02". Everything else is empty.
 KeyTables exampleTables();
 
+// The example tables with every key a single key "a" (code 43, "1C") at
+// matrix byte 0x10 + key and the six lock positions "F10" (code 106, "99"):
+// every position of a run sends something.
+KeyTables uniformRunTables();
+
 // An emulated keyboard wired to a link whose waits only add up a virtual
 // clock, with every trace line and confirmation kept.
 struct LinkHarness

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include <optional>
 
 namespace vextrel {
@@ -24,20 +22,12 @@ using Lines = std::vector<std::string>;
 // leftovers, and the six lock positions with code 106 ("99").
 KeyTables runTables()
 {
-    KeyTables tables = test::exampleTables();
-    for (int key = 1; key <= KeyCount; ++key) {
-        char matrix[4];
-        std::snprintf(matrix, sizeof matrix, "%02X", 0x10 + key);
-        tables.MatrixTable[static_cast<std::size_t>(key)] = matrix;
-        tables.KeyTable[static_cast<std::size_t>(key)].CodeIndex = 43;
-    }
+    KeyTables tables = test::uniformRunTables();
     tables.KeyTable[5].IsString = true;
     tables.KeyTable[5].Codes[1] = 55;
     tables.KeyTable[5].Codes[2] = 106;
     tables.KeyTable[9].Codes[1] = 55; // not a string: sent as a single key
     tables.KeyTable[9].AttrIndex = 2;
-    for (int lock = 1; lock <= LockCount; ++lock)
-        tables.LockTable[static_cast<std::size_t>(lock)].CodeIndex = 106;
     return tables;
 }
 

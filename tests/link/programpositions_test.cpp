@@ -9,35 +9,28 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 
 namespace vextrel {
 namespace {
 
 using test::LinkHarness;
+using test::uniformRunTables;
 using Lines = std::vector<std::string>;
 
-// Every key a single key "a" (43, 1C) at matrix byte 0x10 + key, the six
-// lock positions "shift break" (106, 99).
-KeyTables baseTables()
+// Steps 1 to RunPositions: every position of a run.
+std::vector<int> allRunSteps()
 {
-    KeyTables tables = test::exampleTables();
-    for (int key = 1; key <= KeyCount; ++key) {
-        char matrix[4];
-        std::snprintf(matrix, sizeof matrix, "%02X", 0x10 + key);
-        tables.MatrixTable[static_cast<std::size_t>(key)] = matrix;
-        tables.KeyTable[static_cast<std::size_t>(key)].CodeIndex = 43;
-    }
-    for (int lock = 1; lock <= LockCount; ++lock)
-        tables.LockTable[static_cast<std::size_t>(lock)].CodeIndex = 106;
-    return tables;
+    std::vector<int> all;
+    for (int step = 1; step <= RunPositions; ++step)
+        all.push_back(step);
+    return all;
 }
 
 // The trace lines of the whole run of tables that belong to the given steps.
 Lines wholeRunLinesOf(KeyTables tables, const std::vector<int> &steps)
 {
     LinkHarness h;
-    std::vector<std::size_t> ends; // trace size after each position's second wait
     EXPECT_TRUE(h.link.programAllPositions(tables, {}));
     // Each position is "wait 180", its frame, "wait 180".
     Lines picked;
@@ -55,7 +48,7 @@ Lines wholeRunLinesOf(KeyTables tables, const std::vector<int> &steps)
 
 TEST(DifferingRunSteps, OnlyTheBytesCount)
 {
-    const KeyTables before = baseTables();
+    const KeyTables before = uniformRunTables();
     KeyTables after = before;
     EXPECT_TRUE(differingRunSteps(before, after).empty());
     // Neither the free text, nor the slots a single key does not send, nor
@@ -88,7 +81,7 @@ TEST(RunStepsToSend, ALaterKeyOnTheSameMatrixByteGoesOutAgain)
 {
     // A hand-edited matrix table that gives keys 10 and 20 one byte: in a
     // whole run key 20's entry is the one that stays.
-    KeyTables before = baseTables();
+    KeyTables before = uniformRunTables();
     before.MatrixTable[20] = before.MatrixTable[10];
     KeyTables after = before;
     after.KeyTable[10].AttrIndex = 2;
@@ -144,7 +137,7 @@ class ProgramPositionsTest : public ::testing::TestWithParam<PartialCase>
 TEST_P(ProgramPositionsTest, SendsExactlyTheChangedPositionsAsTheWholeRunDoes)
 {
     const PartialCase &c = GetParam();
-    const KeyTables before = baseTables();
+    const KeyTables before = uniformRunTables();
     KeyTables after = before;
     c.change(after);
     const std::vector<int> steps = runStepsToSend(before, after);
@@ -205,21 +198,13 @@ INSTANTIATE_TEST_SUITE_P(
                          for (int lock = 1; lock <= LockCount; ++lock)
                              t.LockTable[static_cast<std::size_t>(lock)].CodeIndex = 43;
                      },
-                     [] {
-                         std::vector<int> all;
-                         for (int step = 1; step <= RunPositions; ++step)
-                             all.push_back(step);
-                         return all;
-                     }()}));
+                     allRunSteps()}));
 
 TEST(ProgramPositions, EverythingIsTheWholeRunsTrace)
 {
-    KeyTables tables = baseTables();
-    std::vector<int> all;
-    for (int step = 1; step <= RunPositions; ++step)
-        all.push_back(step);
+    KeyTables tables = uniformRunTables();
     LinkHarness partial;
-    ASSERT_TRUE(partial.link.programPositions(tables, all, {}));
+    ASSERT_TRUE(partial.link.programPositions(tables, allRunSteps(), {}));
     LinkHarness whole;
     ASSERT_TRUE(whole.link.programAllPositions(tables, {}));
     EXPECT_EQ(partial.trace.lines, whole.trace.lines);
@@ -230,7 +215,7 @@ TEST(ProgramPositions, NoStepsTouchNoPort)
 {
     LinkHarness h;
     h.keyboard.setAccessDenied(true, "never asked");
-    KeyTables tables = baseTables();
+    KeyTables tables = uniformRunTables();
     EXPECT_TRUE(h.link.programPositions(tables, {}, {}));
     EXPECT_TRUE(h.trace.lines.empty());
     EXPECT_FALSE(ProgramAllScope::running(tables));
@@ -241,7 +226,7 @@ TEST(ProgramPositions, AStopNamesThePositionsOfThisRun)
     LinkHarness h;
     Cancellation cancel;
     h.link.setCancellation(&cancel);
-    KeyTables tables = baseTables();
+    KeyTables tables = uniformRunTables();
     const std::vector<int> steps {3, 40, 41, 80};
     int frames = 0;
     // A stop requested while key 40's frame goes out.
@@ -261,7 +246,7 @@ TEST(ProgramPositions, RefusedAccessSendsNothing)
 {
     LinkHarness h;
     h.keyboard.setAccessDenied(true, "run as root");
-    KeyTables tables = baseTables();
+    KeyTables tables = uniformRunTables();
     const std::vector<int> steps {3};
     const Status status = h.link.programPositions(tables, steps, {});
     EXPECT_FALSE(status);

@@ -101,8 +101,7 @@ QMessageBox::StandardButton ScriptedDialogs::ask(DialogCall::Kind kind, const QS
         case ScriptedAnswer::CloseBox:
             // As QtUserDialogs: the escape button if it is one of the
             // buttons, otherwise the question is dismissed.
-            answer = hasEscapeButton && buttons.testFlag(escapeButton) ? escapeButton
-                                                                       : QMessageBox::NoButton;
+            answer = escapeAnswer(buttons, escapeButton);
             break;
         }
     }

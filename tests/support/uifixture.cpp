@@ -3,6 +3,7 @@
 #include "testsupport/files.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -65,6 +66,27 @@ void pressAndChoose(Rig &rig, QWidget *button, Qt::MouseButton mouseButton, cons
 int codeOf(const KeyTables &tables, const char *name)
 {
     return FindCodeIndex(tables, name);
+}
+
+KeyDef singleKey(const KeyTables &tables, const char *name, int attr)
+{
+    KeyDef def;
+    def.CodeIndex = static_cast<std::int16_t>(codeOf(tables, name));
+    def.AttrIndex = static_cast<std::int16_t>(attr);
+    def.Codes.fill(-1);
+    return def;
+}
+
+QLineEdit *text1(Form7 &window)
+{
+    return window.findChild<QLineEdit *>(QStringLiteral("Text1"));
+}
+
+bool showActive(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
 }
 
 QByteArray readFileBytes(const QString &path)

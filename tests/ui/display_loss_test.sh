@@ -11,6 +11,8 @@ set -u
 harness=$1
 whole=$2
 [ -x "$harness" ] || { echo "FAIL: no program $harness"; exit 1; }
+# within, start_xvfb
+source "$(dirname "$0")/xserver.sh"
 # Under AddressSanitizer (scripts/sanitize.sh --gui): the xcb platform's
 # libxkbcommon-x11 hands strndup a counted atom name without a NUL after it,
 # which strict_string_checks reads past. Every other check stays on.
@@ -30,28 +32,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Polls (every 20 ms, at most $1 seconds) until the command in $2... holds.
-within() {
-  local limit=$(($1 * 50))
-  shift
-  for ((i = 0; i < limit; ++i)); do
-    "$@" && return 0
-    sleep 0.02
-  done
-  return 1
-}
-
 display=
 start_server() {
-  : >"$work/display"
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  if ! within 10 test -s "$work/display"; then
+  if ! start_xvfb 1024x768; then
     echo "SKIP: Xvfb did not start"
     cat "$work/xvfb.log"
     exit 77
   fi
-  display=:$(head -n1 "$work/display")
 }
 
 data_bytes() {

@@ -22,32 +22,6 @@
 using namespace vextrel;
 using namespace vextrel::test;
 
-namespace {
-
-KeyDef singleKey(const KeyTables &tables, const char *name, int attr)
-{
-    KeyDef def;
-    def.CodeIndex = static_cast<std::int16_t>(codeOf(tables, name));
-    def.AttrIndex = static_cast<std::int16_t>(attr);
-    def.Codes.fill(-1);
-    return def;
-}
-
-QLineEdit *text1(Form7 &window)
-{
-    return window.findChild<QLineEdit *>(QStringLiteral("Text1"));
-}
-
-// The window shown and active, so that the keyboard reaches its buttons.
-bool showActive(Form7 &window)
-{
-    window.show();
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
-}
-
-} // namespace
-
 class TestKeyboardAccess : public QObject
 {
     Q_OBJECT

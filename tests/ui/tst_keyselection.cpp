@@ -78,15 +78,6 @@ void clickModifier(QWidget *editor, const char *name)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-KeyDef singleKey(const KeyTables &tables, const char *name, int attr)
-{
-    KeyDef def;
-    def.CodeIndex = static_cast<std::int16_t>(codeOf(tables, name));
-    def.AttrIndex = static_cast<std::int16_t>(attr);
-    def.Codes.fill(-1);
-    return def;
-}
-
 // A string key of the named codes; "#n" stands for code index n itself.
 KeyDef stringKey(const KeyTables &tables, const QStringList &names)
 {
@@ -110,11 +101,6 @@ QPoint backgroundPoint(Form7 &window)
     QWidget *client = window.centralWidget();
     const QPoint point(6, 6);
     return client->childAt(point) ? QPoint() : point;
-}
-
-QLineEdit *text1(Form7 &window)
-{
-    return window.findChild<QLineEdit *>(QStringLiteral("Text1"));
 }
 
 rtbSyntax *rtb2(Form7 &window)
@@ -288,9 +274,7 @@ void TestKeySelection::keyboardOpensTheSamePopups()
 
     Rig rig(m_shipped->tables);
     Form7 &window = rig.window();
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(showActive(window));
     const int position = target == Target::Key ? 27 : 2;
     KeyButton *button = buttonOf(window, target, position);
     button->setFocus();
@@ -824,9 +808,7 @@ void TestKeySelection::shortcutsCopyAndPasteTheSelectedKey()
     rig.tables.KeyTable[5] = singleKey(rig.tables, "a", 2);
     const KeyDef lockPositionKey = rig.tables.KeyTable[3];
     Form7 &window = rig.window();
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(showActive(window));
     QCOMPARE(window.findChild<QAction *>("CopySetting")->shortcut(),
              QKeySequence(QKeySequence::Copy));
     QCOMPARE(window.findChild<QAction *>("PasteSetting")->shortcut(),
@@ -855,9 +837,7 @@ void TestKeySelection::noPasteDuringProgramAll()
     Rig rig(m_shipped->tables);
     rig.tables.KeyTable[5] = singleKey(rig.tables, "a", 2);
     Form7 &window = rig.window();
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(showActive(window));
     pressAndChoose(rig, window.Command2(5), Qt::RightButton, QStringLiteral("CopySetting"));
     pressAndChoose(rig, window.Command2(9), Qt::LeftButton, QString());
     const KeyDef before = rig.tables.KeyTable[9];

@@ -21,6 +21,8 @@ plugins=$3
 for f in "$program" "$harness"; do
   [ -x "$f" ] || { echo "FAIL: no program $f"; exit 1; }
 done
+# within, start_xvfb
+source "$(dirname "$0")/xserver.sh"
 command -v weston >/dev/null || { echo "SKIP: weston is not installed"; exit 77; }
 command -v weston-debug >/dev/null || { echo "SKIP: weston-debug is not installed"; exit 77; }
 if ! ls "$plugins"/libqwayland-*.so >/dev/null 2>&1; then
@@ -50,17 +52,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# Polls (every 20 ms, at most $1 seconds) until the command in $2... holds.
-within() {
-  local limit=$(($1 * 50))
-  shift
-  for ((i = 0; i < limit; ++i)); do
-    "$@" && return 0
-    sleep 0.02
-  done
-  return 1
-}
 
 failures=0
 fail() {
@@ -122,14 +113,10 @@ if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   echo "note: Xvfb or xdotool missing, keys not run"
   exit $((failures > 0))
 fi
-: >"$work/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-if ! within 10 test -s "$work/display"; then
+if ! start_xvfb 1280x1024; then
   fail "Xvfb did not start"
   exit 1
 fi
-display=:$(head -n1 "$work/display")
 socket=vx-keys
 if ! DISPLAY=$display start_weston "$socket" --backend=x11-backend.so --use-pixman \
   --width=1200 --height=900; then

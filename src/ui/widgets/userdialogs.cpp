@@ -29,8 +29,7 @@ public:
     QuestionBox(Icon icon, const QString &title, const QString &text, StandardButtons buttons,
                 StandardButton escapeButton, QWidget *parent)
         : QMessageBox(icon, title, text, buttons, parent)
-        , m_dismissable(escapeButton == UserDialogs::EscapeDismisses
-                        || !buttons.testFlag(escapeButton))
+        , m_dismissable(UserDialogs::escapeAnswer(buttons, escapeButton) == NoButton)
     {
         if (!m_dismissable)
             setEscapeButton(escapeButton);
@@ -71,6 +70,14 @@ QMessageBox::StandardButton ask(QMessageBox::Icon icon, QWidget *parent, const Q
 }
 
 } // namespace
+
+QMessageBox::StandardButton UserDialogs::escapeAnswer(QMessageBox::StandardButtons buttons,
+                                                      QMessageBox::StandardButton escapeButton)
+{
+    return escapeButton != EscapeDismisses && buttons.testFlag(escapeButton)
+        ? escapeButton
+        : QMessageBox::NoButton;
+}
 
 QMessageBox::StandardButton QtUserDialogs::question(QWidget *parent, const QString &title,
                                                     const QString &text,

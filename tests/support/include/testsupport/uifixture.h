@@ -11,6 +11,9 @@
 #include <QByteArray>
 #include <QString>
 
+class QLineEdit;
+class QWidget;
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -52,6 +55,17 @@ void pressAndChoose(Rig &rig, QWidget *button, Qt::MouseButton mouseButton, cons
 
 // The first code index named name in the tables (-1 when none).
 int codeOf(const KeyTables &tables, const char *name);
+
+// A single key of the code named name in attribute state attr, its string
+// slots empty.
+KeyDef singleKey(const KeyTables &tables, const char *name, int attr);
+
+// The main window's description line.
+QLineEdit *text1(Form7 &window);
+
+// The window shown and made active, so that the keyboard reaches it; false
+// when it did not become active.
+bool showActive(QWidget &window);
 
 // The test support's file readers for Qt's names and bytes.
 QByteArray readFileBytes(const QString &path);

@@ -23,6 +23,12 @@ public:
     // question is dismissed and answers QMessageBox::NoButton.
     static constexpr QMessageBox::StandardButton EscapeDismisses = QMessageBox::NoButton;
 
+    // What Esc and the close box answer to a question with these buttons:
+    // escapeButton if it is one of them (and not EscapeDismisses), otherwise
+    // QMessageBox::NoButton, the question dismissed.
+    static QMessageBox::StandardButton escapeAnswer(QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::StandardButton escapeButton);
+
     // A choice, shown with the question icon and exactly the given buttons.
     // Enter presses defaultButton (NoButton: the box picks one). Esc and the
     // title bar's close box press escapeButton, which must be one of the
